@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything and starts the program.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+scripts/setup.sh
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+program="$root/build/dev/app/zintorel"
+if [ ! -x "$program" ]; then
+  echo "The libraries are built, but the program has no window yet: there is nothing to start." >&2
+  exit 1
+fi
+exec "$program"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite: the page's checks and unit tests, the C++ tests (plain,
+# AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer), the fuzz targets for a bounded time and
+# the end-to-end suite under Xvfb. Every suite runs; the script fails when any of them failed.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+scripts/setup.sh || exit 1
+
+jobs="$(nproc)"
+werror=()
+if [ -n "${CI:-}" ]; then werror=(-DZINTOREL_WERROR=ON); fi
+failed=()
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
+
+step() {
+  local name="$1"; shift
+  echo
+  echo "==== $name"
+  if ! "$@"; then
+    failed+=("$name")
+    echo "==== $name FAILED"
+  fi
+}
+
+cxx_suite() {
+  local preset="$1"
+  cmake --preset "$preset" "${werror[@]}" >/dev/null &&
+    cmake --build --preset "$preset" -j "$jobs" &&
+    ctest --preset "$preset" -j "$jobs"
+}
+
+if [ -f frontend/package.json ]; then
+  step "page: type checks" bash -c "cd frontend && npm run --silent check"
+  step "page: unit tests" bash -c "cd frontend && npm test --silent"
+fi
+
+step "C++ tests" cxx_suite dev
+step "C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer" cxx_suite asan
+step "C++ tests under ThreadSanitizer" cxx_suite tsan
+
+if [ -x scripts/fuzz.sh ]; then
+  step "fuzz targets" scripts/fuzz.sh
+fi
+if [ -x e2e/run.sh ]; then
+  step "end-to-end suite" e2e/run.sh
+fi
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED suites: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."
