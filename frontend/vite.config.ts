@@ -1,0 +1,22 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+
+// The three small icons travel inside the main script as data URLs; every other picture (the two logos)
+// stays a file of its own under assets/.
+const INLINED_ICONS = ['new-circuit.png', 'open-circuit.png', 'save.png'];
+
+export default defineConfig({
+  plugins: [svelte()],
+  base: '/',
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    assetsInlineLimit: (filePath: string) => INLINED_ICONS.some((name) => filePath.endsWith('/' + name)),
+  },
+  test: {
+    environment: 'node',
+    include: ['src/**/*.test.ts'],
+  },
+});
