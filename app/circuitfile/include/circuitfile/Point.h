@@ -1,0 +1,13 @@
+#pragma once
+
+namespace zintorel::app {
+
+// A point in world coordinates.
+struct Point {
+    double x { 0 };
+    double y { 0 };
+
+    bool operator==(Point const&) const = default;
+};
+
+} // namespace zintorel::app
