@@ -1,0 +1,83 @@
+import { Container, Graphics, Text } from 'pixi.js';
+import { AssociateClockSource, CreateSource, ReadSourceState, type LevelWord } from '../backend/backendBindings';
+import { modalStore, type ModalResult } from '../stores/modalStore.svelte';
+import { FILL_WHITE, OUTLINE, drawSourceBox, levelFill, makeCaption } from './componentPictures';
+import { Terminal } from './Terminal';
+
+/** The palette picture of the pulse source: the source box in white with a square wave over it. */
+export function clockSourceIcon(): Graphics {
+  const g = drawSourceBox(new Graphics(), FILL_WHITE);
+  g.moveTo(10, 50).lineTo(10, 20).lineTo(40, 20).lineTo(40, 50).lineTo(70, 50).stroke(OUTLINE);
+  return g;
+}
+
+/** The pulse source: toggles by itself in the back end once its period is set in the pulse dialog. */
+export class ClockSourceElement {
+  id: Promise<number>;
+  element: Container = new Container();
+  graphics: Graphics = new Graphics();
+  text: Text;
+  state: LevelWord = 'LOW';
+  selected = false;
+  output: Terminal;
+
+  constructor() {
+    this.id = CreateSource();
+    this.drawSource();
+    this.text = makeCaption(['Defina o', 'período de', 'oscilação']);
+    this.output = new Terminal('OUTPUT', this, 0);
+    this.output.setPosition(100, 40);
+    this.element.addChild(this.graphics, this.text, this.output.element);
+    this.setEvents();
+  }
+
+  getElement(): Container {
+    return this.element;
+  }
+
+  getTerminals(): Terminal[] {
+    return [this.output];
+  }
+
+  setSelected(flag: boolean): void {
+    this.selected = flag;
+    this.element.alpha = flag ? 0.5 : 1;
+  }
+
+  async updateSelfState(): Promise<void> {
+    const id = await this.id;
+    const state = await ReadSourceState(id);
+    if (state !== this.state) {
+      this.state = state;
+      this.drawSource();
+    }
+  }
+
+  async clear(): Promise<void> {
+    await this.id;
+    await this.output.disconnect();
+  }
+
+  drawSource(): void {
+    this.graphics.clear();
+    drawSourceBox(this.graphics, levelFill(this.state));
+  }
+
+  /** Sends the dialog's period, rounded down to whole milliseconds, and then shows it. */
+  async setPeriod(result?: ModalResult): Promise<void> {
+    if (!result || !('periodMs' in result)) return;
+    const id = await this.id;
+    const ms = Math.floor(Number(result.periodMs));
+    await AssociateClockSource(id, ms);
+    this.text.text = `T(ms) =\n${ms}`;
+  }
+
+  // Registered before the editor's select-on-click handler, so it sees the selection as it was before the
+  // click: the first click selects, the next one opens the dialog.
+  setEvents(): void {
+    this.element.eventMode = 'static';
+    this.element.on('click', () => {
+      if (this.selected) modalStore.open('clock', (result) => this.setPeriod(result));
+    });
+  }
+}

@@ -1,0 +1,86 @@
+import { Container, Graphics, Text } from 'pixi.js';
+import { CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
+import { FILL_WHITE, OUTLINE, drawSourceBox, levelFill } from './componentPictures';
+import { Terminal } from './Terminal';
+
+const TRACK_FILL = 13421772;
+
+/** The palette picture of the switch source: the source box in white. */
+export function sourceIcon(): Graphics {
+  return drawSourceBox(new Graphics(), FILL_WHITE);
+}
+
+/** The switch source: a box with a two-position switch; a click on the switch sends the flipped level. */
+export class SourceElement {
+  id: Promise<number>;
+  element: Container = new Container();
+  graphics: Graphics = new Graphics();
+  toggleGraphics: Graphics = new Graphics();
+  state: LevelWord = 'LOW';
+  output: Terminal;
+
+  constructor() {
+    this.id = CreateSource();
+    this.drawSource();
+    this.output = new Terminal('OUTPUT', this, 0);
+    this.output.setPosition(100, 40);
+    const low = new Text({ text: '0', style: { fontFamily: 'Arial', fontSize: 16, fill: 0 } });
+    low.position.set(4, 30);
+    const high = new Text({ text: '1', style: { fontFamily: 'Arial', fontSize: 16, fill: 0 } });
+    high.position.set(68, 30);
+    this.element.addChild(this.graphics, this.toggleGraphics, low, high, this.output.element);
+    this.setEvents();
+  }
+
+  getElement(): Container {
+    return this.element;
+  }
+
+  getTerminals(): Terminal[] {
+    return [this.output];
+  }
+
+  setSelected(flag: boolean): void {
+    this.element.alpha = flag ? 0.5 : 1;
+  }
+
+  async updateSelfState(): Promise<void> {
+    const id = await this.id;
+    const state = await ReadSourceState(id);
+    if (state !== this.state) {
+      this.state = state;
+      this.drawSource();
+    }
+  }
+
+  async clear(): Promise<void> {
+    await this.id;
+    await this.output.disconnect();
+  }
+
+  drawSource(): void {
+    this.graphics.clear();
+    drawSourceBox(this.graphics, levelFill(this.state));
+    this.drawToggleButton();
+  }
+
+  /** The track, and the knob on the "0" side only for "LOW". */
+  drawToggleButton(): void {
+    const g = this.toggleGraphics;
+    g.clear();
+    g.rect(16, 32, 48, 16).fill(TRACK_FILL).stroke(OUTLINE);
+    g.rect(this.state === 'LOW' ? 16 : 48, 24, 16, 32).fill(FILL_WHITE).stroke(OUTLINE);
+  }
+
+  setEvents(): void {
+    this.element.eventMode = 'static';
+    this.toggleGraphics.eventMode = 'static';
+    this.toggleGraphics.cursor = 'pointer';
+    this.toggleGraphics.on('click', () => void this.toggle());
+  }
+
+  private async toggle(): Promise<void> {
+    const id = await this.id;
+    await SetSourceState(id, this.state === 'HIGH' ? 'LOW' : 'HIGH');
+  }
+}

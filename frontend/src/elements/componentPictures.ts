@@ -1,0 +1,51 @@
+// Drawing shared by several component kinds, in component units (x to the right, y downward).
+import { Graphics, Text } from 'pixi.js';
+
+export const FILL_HIGH = 65280;
+export const FILL_LOW = 16711680;
+export const FILL_UNKNOWN = 14540253;
+export const FILL_WHITE = 16777215;
+export const OUTLINE = { width: 4, color: 0 } as const;
+
+/** The fill of a source or output for its last level word: green, red, or light grey for any other word. */
+export function levelFill(state: string): number {
+  if (state === 'HIGH') return FILL_HIGH;
+  if (state === 'LOW') return FILL_LOW;
+  return FILL_UNKNOWN;
+}
+
+/** The source box, 80 by 80 from (0,0), with its lead from (80,40) to (100,40). */
+export function drawSourceBox(graphics: Graphics, fill: number): Graphics {
+  graphics.rect(0, 0, 80, 80).fill(fill).stroke(OUTLINE);
+  graphics.moveTo(80, 40).lineTo(100, 40).stroke(OUTLINE);
+  return graphics;
+}
+
+/** The lamp: lead from (0,40) to (20,40) and a circle of radius 30 centred on (50,40). */
+export function drawLamp(graphics: Graphics, fill: number): Graphics {
+  graphics.moveTo(0, 40).lineTo(20, 40).stroke(OUTLINE);
+  graphics.circle(50, 40, 30).fill(fill).stroke(OUTLINE);
+  return graphics;
+}
+
+/** A component's caption: centred lines of Arial 14, rendered at twice the resolution, at (6,14). */
+export function makeCaption(lines: string[]): Text {
+  const text = new Text({
+    text: lines.join('\n'),
+    style: { fontFamily: 'Arial', fontSize: 14, align: 'center', fill: 0 },
+    resolution: 2,
+  });
+  text.position.set(6, 14);
+  return text;
+}
+
+const STRICT_DECIMAL = /^[+-]?(\d+(\.\d*)?|\.\d+)$/;
+
+/**
+ * Reads a text as a decimal number, blanks at both ends ignored; any other text (an empty one included) gives
+ * NaN, which the call bridge carries as JSON null.
+ */
+export function readDecimal(text: string): number {
+  const trimmed = text.trim();
+  return STRICT_DECIMAL.test(trimmed) ? Number(trimmed) : Number.NaN;
+}
