@@ -1,0 +1,40 @@
+#include "engine/Source.h"
+
+#include "engine/Simulator.h"
+
+namespace zintorel::engine {
+
+Source::Source(std::int64_t id, Simulator* simulator)
+    : id(id)
+    , simulator(simulator)
+{
+}
+
+Level Source::CurrentOutput() const
+{
+    if (simulator == nullptr)
+        return state;
+    std::lock_guard lock(simulator->engineMutex);
+    return state;
+}
+
+Level Source::CurrentOutput(EngineLocked) const
+{
+    return state;
+}
+
+Status Source::SetLevel(Level const& level)
+{
+    if (simulator == nullptr) {
+        state = level;
+        return {};
+    }
+    std::lock_guard lock(simulator->engineMutex);
+    if (level == state)
+        return {};
+    state = level;
+    simulator->PropagateFromSource(*this, EngineLocked {});
+    return {};
+}
+
+} // namespace zintorel::engine
