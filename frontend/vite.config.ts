@@ -16,7 +16,8 @@ export default defineConfig({
     assetsInlineLimit: (filePath: string) => INLINED_ICONS.some((name) => filePath.endsWith('/' + name)),
   },
   test: {
-    environment: 'node',
+    environment: 'jsdom',
     include: ['src/**/*.test.ts'],
+    setupFiles: ['./vitest.setup.ts'],
   },
 });
