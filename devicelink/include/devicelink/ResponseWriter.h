@@ -1,0 +1,34 @@
+#pragma once
+
+#include <devicelink/HttpRequest.h>
+#include <devicelink/Net.h>
+#include <zintorel/Result.h>
+
+#include <memory>
+
+namespace zintorel::devicelink {
+
+class IoRuntime;
+
+// The answering side of one HTTP request: the client's connection, which either carries one HTTP error
+// answer or is taken over by a WebSocket upgrade.
+class ResponseWriter {
+public:
+    ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime);
+    ResponseWriter(ResponseWriter const&) = delete;
+    ResponseWriter& operator=(ResponseWriter const&) = delete;
+    ~ResponseWriter();
+
+    // Answers with the status, its reason as a plain-text body, and closes the connection.
+    Status WriteError(HttpRequest const& request, http::status status);
+
+    // Hands the connection over (to the upgrade); the writer is spent afterwards.
+    tcp::socket TakeSocket();
+    std::shared_ptr<IoRuntime> const& Runtime() const { return runtime; }
+
+private:
+    tcp::socket socket;
+    std::shared_ptr<IoRuntime> runtime;
+};
+
+} // namespace zintorel::devicelink

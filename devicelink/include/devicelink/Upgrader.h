@@ -1,0 +1,30 @@
+#pragma once
+
+#include <devicelink/HttpRequest.h>
+#include <devicelink/LinkProtocol.h>
+#include <devicelink/ResponseWriter.h>
+#include <devicelink/WebSocketConnection.h>
+#include <zintorel/Result.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace zintorel::devicelink {
+
+// Error kind of a refused upgrade; the HTTP error has been sent by then. Carries the status in `Status`.
+inline constexpr char const* UpgradeRefusedKind = "UpgradeRefused";
+
+// Upgrade settings: no handshake time limit, no subprotocol, no compression; an Origin header, when
+// present, must name the request's own host.
+struct Upgrader {
+    std::size_t readBufferBytes { 1024 };
+    std::size_t writeBufferBytes { 1024 };
+    std::size_t maxMessageBytes { MaxMessageBytes };
+
+    // Takes the request's connection over as a WebSocket connection. A refusal has already answered the
+    // request: 405 for a method other than GET, 400 for a request that is no valid upgrade, 403 for a
+    // foreign origin.
+    Result<std::shared_ptr<WebSocketConnection>> Upgrade(ResponseWriter& response, HttpRequest const& request) const;
+};
+
+} // namespace zintorel::devicelink

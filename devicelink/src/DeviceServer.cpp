@@ -1,0 +1,238 @@
+#include <devicelink/DeviceServer.h>
+
+#include "IoRuntime.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace zintorel::devicelink {
+
+namespace {
+
+// The threads that run every upgraded connection's reads, writes and timers. Their handlers never block,
+// so a couple serve any number of boards; the waiting happens on each connection's own thread.
+constexpr unsigned IoThreadCount = 2;
+
+// After a failure that passes (out of descriptors or memory), accepting is retried after a pause that
+// doubles from the first to the last value, as long as the failures go on.
+constexpr std::chrono::milliseconds AcceptRetryFirstDelay { 5 };
+constexpr std::chrono::milliseconds AcceptRetryLastDelay { 1000 };
+
+bool IsPassingAcceptFailure(beast::error_code ec)
+{
+    return ec == net::error::connection_aborted || ec == net::error::no_descriptors
+        || ec == net::error::no_buffer_space || ec == net::error::no_memory
+        || ec == std::errc::too_many_files_open_in_system || ec == net::error::interrupted
+        || ec == net::error::try_again;
+}
+
+bool IsPeerGone(beast::error_code ec)
+{
+    return ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset
+        || ec == net::error::broken_pipe;
+}
+
+// The body of each accepted connection's thread: read one request and hand it to the handler, which keeps
+// the thread for as long as the board stays connected.
+void ServeConnection(tcp::socket socket, std::shared_ptr<DeviceSocketHandler> handler, std::shared_ptr<IoRuntime> runtime)
+{
+    beast::flat_buffer buffer;
+    HttpRequest request;
+    beast::error_code ec;
+    http::read(socket, buffer, request, ec);
+    ResponseWriter response(std::move(socket), std::move(runtime));
+    if (ec) {
+        // Not HTTP at all, or too large: answered as a bad request, like any server would.
+        if (!IsPeerGone(ec))
+            (void)response.WriteError(HttpRequest { http::verb::get, "/", 11 }, http::status::bad_request);
+        return;
+    }
+    handler->ServeHTTP(response, request);
+}
+
+struct ListenAddress {
+    std::string host;
+    std::string port;
+};
+
+Result<ListenAddress> ParseListenAddress(std::string_view address)
+{
+    auto colon = address.rfind(':');
+    if (colon == std::string_view::npos)
+        return Error { ListenFailedKind, "the listen address \"" + std::string(address) + "\" has no port" };
+    auto host = address.substr(0, colon);
+    auto port = address.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    unsigned number = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || ec != std::errc {} || end != port.data() + port.size() || number > 65535)
+        return Error { ListenFailedKind, "the listen address \"" + std::string(address) + "\" has no valid port" };
+    return ListenAddress { std::string(host), std::string(port) };
+}
+
+} // namespace
+
+// The listening socket with its own small event loop, which runs on the thread that calls Serve.
+struct DeviceServer::Acceptor {
+    net::io_context acceptContext;
+    tcp::acceptor acceptor { acceptContext };
+    net::steady_timer retryTimer { acceptContext };
+    std::chrono::milliseconds retryDelay { 0 };
+    std::atomic<bool> shutdownRequested { false };
+    std::atomic<std::uint16_t> boundPort { 0 };
+    Status result {};
+    std::shared_ptr<DeviceSocketHandler> handler;
+    std::shared_ptr<IoRuntime> runtime;
+
+    void DoAccept()
+    {
+        // Each connection gets a strand of the I/O threads as its executor.
+        acceptor.async_accept(net::make_strand(runtime->Context()),
+            [this](beast::error_code ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
+    }
+
+    void OnAccept(beast::error_code ec, tcp::socket socket)
+    {
+        if (shutdownRequested)
+            return Closed();
+        if (ec && IsPassingAcceptFailure(ec)) {
+            retryDelay = std::clamp(retryDelay * 2, AcceptRetryFirstDelay, AcceptRetryLastDelay);
+            retryTimer.expires_after(retryDelay);
+            retryTimer.async_wait([this](beast::error_code waited) {
+                if (shutdownRequested || waited)
+                    return Closed();
+                DoAccept();
+            });
+            return;
+        }
+        if (ec) {
+            result = Error { AcceptFailedKind, "accepting a device connection failed: " + ec.message() };
+            beast::error_code ignored;
+            acceptor.close(ignored);
+            return;
+        }
+        retryDelay = std::chrono::milliseconds { 0 };
+        try {
+            std::thread(ServeConnection, std::move(socket), handler, runtime).detach();
+        } catch (std::system_error const&) {
+            // No thread to serve it: the connection is dropped and accepting goes on.
+        }
+        DoAccept();
+    }
+
+    void Closed() { result = Error { ServerClosedKind, "the device server was shut down" }; }
+};
+
+DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler)
+    : listenAddress(std::move(listenAddress))
+    , handler(std::move(handler))
+    , runtime(std::make_shared<IoRuntime>(IoThreadCount))
+    , acceptor(std::make_unique<Acceptor>())
+{
+    acceptor->handler = this->handler;
+    acceptor->runtime = runtime;
+}
+
+DeviceServer::~DeviceServer() = default;
+
+Status DeviceServer::Listen()
+{
+    auto address = ParseListenAddress(listenAddress);
+    if (address.HasError())
+        return address.GetError();
+    auto const& [host, port] = address.Value();
+    auto fail = [&](std::string const& what, beast::error_code ec) -> Error {
+        beast::error_code ignored;
+        acceptor->acceptor.close(ignored);
+        return Error { ListenFailedKind, "listening on " + listenAddress + " failed: " + what + ": " + ec.message() };
+    };
+
+    beast::error_code ec;
+    tcp::endpoint endpoint;
+    auto& socket = acceptor->acceptor;
+    if (host.empty()) {
+        // Every interface: one dual-stack socket where the machine has IPv6, IPv4 alone where it has not.
+        endpoint = tcp::endpoint(tcp::v6(), static_cast<std::uint16_t>(std::stoi(port)));
+        socket.open(endpoint.protocol(), ec);
+        if (!ec)
+            socket.set_option(net::ip::v6_only(false), ec);
+        if (ec) {
+            beast::error_code ignored;
+            socket.close(ignored);
+            endpoint = tcp::endpoint(tcp::v4(), endpoint.port());
+            ec = {};
+            socket.open(endpoint.protocol(), ec);
+        }
+    } else {
+        tcp::resolver resolver(acceptor->acceptContext);
+        auto results = resolver.resolve(host, port, tcp::resolver::numeric_service, ec);
+        if (ec)
+            return fail("resolving the host", ec);
+        endpoint = *results.begin();
+        socket.open(endpoint.protocol(), ec);
+    }
+    if (ec)
+        return fail("opening the socket", ec);
+    socket.set_option(net::socket_base::reuse_address(true), ec);
+    if (ec)
+        return fail("setting the socket up", ec);
+    socket.bind(endpoint, ec);
+    if (ec)
+        return fail("binding", ec);
+    socket.listen(net::socket_base::max_listen_connections, ec);
+    if (ec)
+        return fail("listening", ec);
+    auto local = socket.local_endpoint(ec);
+    if (ec)
+        return fail("reading the bound address", ec);
+    acceptor->boundPort = local.port();
+    return {};
+}
+
+std::uint16_t DeviceServer::BoundPort() const
+{
+    return acceptor->boundPort;
+}
+
+Status DeviceServer::Serve()
+{
+    if (acceptor->shutdownRequested)
+        return Error { ServerClosedKind, "the device server was shut down" };
+    if (!acceptor->acceptor.is_open())
+        return Error { ListenFailedKind, "the device server is not listening on " + listenAddress };
+
+    acceptor->result = {};
+    acceptor->DoAccept();
+    acceptor->acceptContext.restart();
+    acceptor->acceptContext.run();
+    if (acceptor->result.HasValue())
+        acceptor->Closed();
+    return acceptor->result;
+}
+
+Status DeviceServer::ListenAndServe()
+{
+    auto listening = Listen();
+    if (listening.HasError())
+        return listening;
+    return Serve();
+}
+
+void DeviceServer::Shutdown()
+{
+    acceptor->shutdownRequested = true;
+    net::post(acceptor->acceptContext, [this] {
+        beast::error_code ignored;
+        acceptor->acceptor.close(ignored);
+        acceptor->retryTimer.cancel();
+    });
+}
+
+} // namespace zintorel::devicelink

@@ -1,0 +1,42 @@
+#include <devicelink/ResponseWriter.h>
+
+#include "IoRuntime.h"
+
+#include <string>
+#include <utility>
+
+namespace zintorel::devicelink {
+
+ResponseWriter::ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime)
+    : socket(std::move(socket))
+    , runtime(std::move(runtime))
+{
+}
+
+ResponseWriter::~ResponseWriter() = default;
+
+Status ResponseWriter::WriteError(HttpRequest const& request, http::status status)
+{
+    http::response<http::string_body> response { status, request.version() };
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.set(http::field::connection, "close");
+    response.keep_alive(false);
+    response.body() = std::string(http::obsolete_reason(status)) + "\n";
+    response.prepare_payload();
+
+    beast::error_code ec;
+    http::write(socket, response, ec);
+    beast::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    socket.close(ignored);
+    if (ec)
+        return Error { "ResponseFailed", "writing the HTTP answer failed: " + ec.message() };
+    return {};
+}
+
+tcp::socket ResponseWriter::TakeSocket()
+{
+    return std::move(socket);
+}
+
+} // namespace zintorel::devicelink

@@ -1,0 +1,109 @@
+#include <devicelink/WebSocketConnection.h>
+
+#include "IoRuntime.h"
+
+#include <devicelink/ConnectionRegistry.h>
+
+#include <utility>
+
+namespace zintorel::devicelink {
+
+WebSocketConnection::WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
+    std::size_t readBufferBytes)
+    : stream(std::move(stream))
+    , runtime(std::move(runtime))
+    , readBufferBytes(readBufferBytes)
+    , writeTimer(this->stream.get_executor())
+{
+}
+
+WebSocketConnection::~WebSocketConnection() = default;
+
+Result<WebSocketMessage> WebSocketConnection::ReadMessage()
+{
+    readBuffer.consume(readBuffer.size());
+    readDone = std::promise<beast::error_code>();
+    auto done = readDone.get_future();
+    net::dispatch(stream.get_executor(), [this] { DoReadSome(); });
+    auto ec = done.get();
+    if (ec)
+        return Error { ConnectionEndedKind, "the device connection ended: " + ec.message() };
+    return WebSocketMessage { readType, beast::buffers_to_string(readBuffer.data()) };
+}
+
+void WebSocketConnection::DoReadSome()
+{
+    stream.async_read_some(readBuffer, readBufferBytes,
+        [this](beast::error_code ec, std::size_t bytes) { OnReadSome(ec, bytes); });
+}
+
+void WebSocketConnection::OnReadSome(beast::error_code ec, std::size_t)
+{
+    if (ec)
+        return readDone.set_value(ec);
+    if (!stream.is_message_done())
+        return DoReadSome();
+    readType = stream.got_text() ? MessageType::Text : MessageType::Binary;
+    readDone.set_value({});
+}
+
+Status WebSocketConnection::WriteMessage(std::string_view text)
+{
+    // Both the write and its timer complete on the strand before the caller goes on, so nothing that
+    // refers to this frame outlives it.
+    struct WriteState {
+        beast::error_code ec {};
+        bool writeFinished { false };
+        bool timerFinished { false };
+        bool timedOut { false };
+        std::promise<void> done {};
+    } state;
+    auto done = state.done.get_future();
+
+    net::dispatch(stream.get_executor(), [this, &state, text] {
+        writeTimer.expires_after(CommandWriteTimeLimit);
+        writeTimer.async_wait([this, &state](beast::error_code ec) {
+            if (!ec && !state.writeFinished) {
+                // The board has stopped reading. A half-written message leaves the connection unusable,
+                // so close it: the write fails now, and the read loop ends and removes the record.
+                state.timedOut = true;
+                beast::error_code ignored;
+                stream.next_layer().close(ignored);
+            }
+            state.timerFinished = true;
+            if (state.writeFinished)
+                state.done.set_value();
+        });
+        stream.text(true);
+        stream.async_write(net::buffer(text.data(), text.size()), [this, &state](beast::error_code ec, std::size_t) {
+            state.ec = ec;
+            state.writeFinished = true;
+            writeTimer.cancel();
+            if (state.timerFinished)
+                state.done.set_value();
+        });
+    });
+    done.get();
+
+    if (state.timedOut)
+        return Error { "WriteTimedOut",
+            "the write did not finish within " + std::to_string(CommandWriteTimeLimit.count()) + " ms" };
+    if (state.ec)
+        return Error { "WriteFailed", state.ec.message() };
+    return {};
+}
+
+void WebSocketConnection::Close()
+{
+    std::promise<void> closed;
+    auto done = closed.get_future();
+    net::dispatch(stream.get_executor(), [this, &closed] {
+        beast::error_code ignored;
+        stream.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.next_layer().close(ignored);
+        closed.set_value();
+    });
+    done.get();
+}
+
+} // namespace zintorel::devicelink
