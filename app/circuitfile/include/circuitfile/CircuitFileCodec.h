@@ -41,6 +41,6 @@ Result<CircuitFile> DecodeCircuitFileElement(std::string_view arrayDocument, std
 // The same rules for a value that nlohmann's parser has already read. That parser keeps one value per key,
 // so of keys that differ only in letter case the one that sorts last wins instead of the later one, and it
 // has already refused invalid UTF-8; prefer the text forms where the text is at hand.
-Result<CircuitFile> DecodeCircuitFile(nlohmann::json const& value);
+Result<CircuitFile> DecodeCircuitFileValue(nlohmann::json const& value);
 
 } // namespace zintorel::app

@@ -1,0 +1,135 @@
+#include "JsonText.h"
+
+namespace zintorel::app {
+
+namespace {
+
+constexpr std::string_view ReplacementCharacter = "\xEF\xBF\xBD";
+
+bool IsContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+{
+    return byte >= low && byte <= high;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The UTF-16 code unit of the escape "\uXXXX" at `text[at]`, or -1 when there is no complete one there.
+long EscapedCodeUnit(std::string_view text, std::size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    long unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        char const c = text[i];
+        if (!IsHexDigit(c))
+            return -1;
+        int const digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+bool IsNumberByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+} // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    auto const byte = [&](std::size_t i) -> unsigned char { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0; };
+    if (at >= text.size())
+        return 0;
+    unsigned char const lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return IsContinuation(byte(1)) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned char const low = lead == 0xE0 ? 0xA0 : 0x80;
+        unsigned char const high = lead == 0xED ? 0x9F : 0xBF;
+        return IsContinuation(byte(1), low, high) && IsContinuation(byte(2)) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned char const low = lead == 0xF0 ? 0x90 : 0x80;
+        unsigned char const high = lead == 0xF4 ? 0x8F : 0xBF;
+        return IsContinuation(byte(1), low, high) && IsContinuation(byte(2)) && IsContinuation(byte(3)) ? 4 : 0;
+    }
+    return 0;
+}
+
+PreparedJsonText PrepareJsonText(std::string_view document)
+{
+    PreparedJsonText prepared;
+    std::string& out = prepared.text;
+    out.reserve(document.size());
+    std::size_t numberCount = 0;
+    bool inText = false;
+    std::size_t i = 0;
+    while (i < document.size()) {
+        char const c = document[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            std::size_t const length = Utf8SequenceLength(document, i);
+            if (length == 0) {
+                out += ReplacementCharacter;
+                ++i;
+            } else {
+                out.append(document.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
+        if (inText) {
+            if (c == '"') {
+                inText = false;
+            } else if (c == '\\') {
+                long const unit = EscapedCodeUnit(document, i);
+                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedCodeUnit(document, i + 6))) {
+                    out.append(document.substr(i, 12));
+                    i += 12;
+                } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+                    out += "\\ufffd";
+                    i += 6;
+                } else {
+                    // Any other escape is copied as it stands; its second byte is never taken as the
+                    // end of the text. A malformed one is left for the parser to refuse.
+                    out += c;
+                    if (i + 1 < document.size() && static_cast<unsigned char>(document[i + 1]) < 0x80) {
+                        out += document[i + 1];
+                        ++i;
+                    }
+                    ++i;
+                }
+                continue;
+            }
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inText = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = i + 1;
+            while (end < document.size() && IsNumberByte(document[end]))
+                ++end;
+            if (document.substr(i, end - i) == "-0")
+                prepared.negativeZeroNumbers.push_back(numberCount);
+            ++numberCount;
+            out.append(document.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return prepared;
+}
+
+} // namespace zintorel::app
