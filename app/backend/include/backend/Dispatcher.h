@@ -1,0 +1,28 @@
+#pragma once
+
+// The call bridge's entry into the back end: a page call names a bound method by its call index and passes
+// its arguments as one JSON array; the answer is the method's result as JSON, or the error text with which
+// the page's promise is rejected.
+
+#include <zintorel/Result.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zintorel::app {
+
+struct Backend;
+
+// Error kinds of calls that never reach a method.
+inline constexpr std::string_view UnknownCallIndexKind = "UnknownCallIndex";
+inline constexpr std::string_view BadArgumentsKind = "BadArguments";
+
+// Runs the method with that index on the arguments (a JSON array, one element per parameter). The value is
+// the result's JSON text ("null" for none); an error's message is the text the page receives.
+Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson);
+
+// The bound methods' names in call index order: the names sorted byte-wise.
+std::vector<std::string_view> BoundMethodNames();
+
+} // namespace zintorel::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zintorel::app {
+
+// An output reader whose level is written to an output pin of a board. Never changed once it is in the list.
+struct ExternalOutputLink {
+    std::int64_t outputId { 0 };
+    std::int64_t connectionId { 0 };
+    std::int64_t pin { 0 };
+};
+
+} // namespace zintorel::app

@@ -1,0 +1,250 @@
+#include <backend/Dispatcher.h>
+
+#include <backend/Backend.h>
+
+#include <circuitfile/CircuitFileCodec.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace zintorel::app {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// What a parameter's decoder sees: the element of the parsed array, and the array's text with the element's
+// position for decoders that read the text themselves.
+struct Argument {
+    Json const& value;
+    std::string_view arrayText;
+    std::size_t position;
+};
+
+template<typename T>
+struct ArgumentDecoder;
+
+template<>
+struct ArgumentDecoder<std::int64_t> {
+    static Result<std::int64_t> Decode(Argument const& argument)
+    {
+        auto const& value = argument.value;
+        if (value.is_null())
+            return std::int64_t { 0 };
+        if (value.is_number_integer() && !value.is_number_unsigned())
+            return value.get<std::int64_t>();
+        if (value.is_number_unsigned()) {
+            auto const number = value.get<std::uint64_t>();
+            if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return static_cast<std::int64_t>(number);
+            return Error { .kind = std::string(BadArgumentsKind), .message = "the number does not fit a signed 64-bit integer" };
+        }
+        if (value.is_number_float())
+            return Error { .kind = std::string(BadArgumentsKind), .message = "expected an integer, got a fraction" };
+        return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected an integer, got {}", value.type_name()) };
+    }
+};
+
+template<>
+struct ArgumentDecoder<std::string> {
+    static Result<std::string> Decode(Argument const& argument)
+    {
+        auto const& value = argument.value;
+        if (value.is_null())
+            return std::string {};
+        if (value.is_string())
+            return value.get<std::string>();
+        return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected a text, got {}", value.type_name()) };
+    }
+};
+
+template<>
+struct ArgumentDecoder<CircuitFile> {
+    static Result<CircuitFile> Decode(Argument const& argument)
+    {
+        // The codec reads the element from the text itself, so the page's document is decoded by exactly
+        // the rules of a circuit file (key order, repeated keys, letter case).
+        return DecodeCircuitFileElement(argument.arrayText, argument.position);
+    }
+};
+
+std::string EncodeText(std::string const& text)
+{
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<std::string> EncodeResult(std::int64_t value) { return std::to_string(value); }
+Result<std::string> EncodeResult(std::string const& value) { return EncodeText(value); }
+Result<std::string> EncodeResult(LoadedCircuit const& value) { return EncodeLoadedCircuit(value); }
+
+Result<std::string> EncodeResult(std::map<std::int64_t, devicelink::DeviceMetadata> const& devices)
+{
+    Json answer = Json::object();
+    for (auto const& [connectionId, metadata] : devices) {
+        Json entries = Json::object();
+        for (auto const& [key, value] : metadata)
+            entries[key] = value;
+        answer[std::to_string(connectionId)] = std::move(entries);
+    }
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<std::string> EncodeResult(Status const& status)
+{
+    if (status.HasError())
+        return status.GetError();
+    return std::string("null");
+}
+
+template<typename T>
+Result<std::string> EncodeResult(Result<T> const& result)
+{
+    if (result.HasError())
+        return result.GetError();
+    return EncodeResult(result.Value());
+}
+
+struct BoundMethod;
+using Invoker = Result<std::string> (*)(Backend&, BoundMethod const&, Json const&, std::string_view);
+
+// One row of the table: the method's name, its parameters' names (for error texts) and its invoker.
+struct BoundMethod {
+    std::string_view name;
+    std::vector<std::string_view> parameterNames;
+    Invoker invoke;
+};
+
+template<typename>
+struct MethodTraits;
+
+template<typename R, typename... Parameters>
+struct MethodTraits<R (Backend::*)(Parameters...)> {
+    using ResultType = R;
+    using Arguments = std::tuple<std::remove_cvref_t<Parameters>...>;
+    static constexpr std::size_t arity = sizeof...(Parameters);
+};
+
+template<typename T>
+std::optional<Error> DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Json const& arguments, std::string_view arrayText)
+{
+    auto decoded = ArgumentDecoder<T>::Decode(Argument { arguments[position], arrayText, position });
+    if (decoded.HasError()) {
+        return Error {
+            .kind = std::string(BadArgumentsKind),
+            .message = fmt::format("{}: argument {} ({}) does not decode: {}", method.name, position + 1, method.parameterNames[position], decoded.GetError().message),
+            .fields = { { "Argument", static_cast<std::int64_t>(position + 1) } },
+        };
+    }
+    slot = std::move(decoded).Value();
+    return std::nullopt;
+}
+
+template<auto Method, std::size_t... Positions>
+Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod const& method, [[maybe_unused]] Json const& arguments, [[maybe_unused]] std::string_view arrayText, std::index_sequence<Positions...>)
+{
+    using Traits = MethodTraits<decltype(Method)>;
+    typename Traits::Arguments decoded;
+    std::optional<Error> failure;
+    ((failure = failure ? failure : DecodeInto(std::get<Positions>(decoded), method, Positions, arguments, arrayText)), ...);
+    if (failure)
+        return *failure;
+    if constexpr (std::is_void_v<typename Traits::ResultType>) {
+        (backend.*Method)(std::get<Positions>(decoded)...);
+        return std::string("null");
+    } else {
+        return EncodeResult((backend.*Method)(std::get<Positions>(decoded)...));
+    }
+}
+
+template<auto Method>
+Result<std::string> Invoke(Backend& backend, BoundMethod const& method, Json const& arguments, std::string_view arrayText)
+{
+    constexpr std::size_t arity = MethodTraits<decltype(Method)>::arity;
+    if (arguments.size() != arity) {
+        return Error {
+            .kind = std::string(BadArgumentsKind),
+            .message = fmt::format("{} takes {} argument{}, {} given", method.name, arity, arity == 1 ? "" : "s", arguments.size()),
+        };
+    }
+    return InvokeWith<Method>(backend, method, arguments, arrayText, std::make_index_sequence<arity> {});
+}
+
+template<auto Method>
+BoundMethod Bind(std::string_view name, std::vector<std::string_view> parameterNames)
+{
+    return BoundMethod { name, std::move(parameterNames), &Invoke<Method> };
+}
+
+// The table, written once; the call index of a method is its position among the names sorted byte-wise.
+std::vector<BoundMethod> const& BoundMethodTable()
+{
+    static std::vector<BoundMethod> const table = [] {
+        std::vector<BoundMethod> methods {
+            Bind<&Backend::CreateSource>("CreateSource", {}),
+            Bind<&Backend::CreateGate>("CreateGate", { "kind" }),
+            Bind<&Backend::CreateNode>("CreateNode", {}),
+            Bind<&Backend::CreateOutput>("CreateOutput", {}),
+            Bind<&Backend::AttachNodeToInput>("AttachNodeToInput", { "nodeId", "componentId", "inputIndex" }),
+            Bind<&Backend::AttachNodeToOutput>("AttachNodeToOutput", { "nodeId", "componentId" }),
+            Bind<&Backend::UnattachInputFromNode>("UnattachInputFromNode", { "componentId", "inputIndex" }),
+            Bind<&Backend::UnattachOutputFromNode>("UnattachOutputFromNode", { "componentId" }),
+            Bind<&Backend::LinkNodes>("LinkNodes", { "nodeAId", "nodeBId" }),
+            Bind<&Backend::SetSourceState>("SetSourceState", { "sourceId", "levelName" }),
+            Bind<&Backend::ReadSourceState>("ReadSourceState", { "sourceId" }),
+            Bind<&Backend::ReadNodeState>("ReadNodeState", { "nodeId" }),
+            Bind<&Backend::ReadOutputState>("ReadOutputState", { "outputId" }),
+            Bind<&Backend::AssociateExternalSource>("AssociateExternalSource", { "sourceId", "connectionId", "pin" }),
+            Bind<&Backend::AssociateExternalOutput>("AssociateExternalOutput", { "outputId", "connectionId", "pin" }),
+            Bind<&Backend::ListConnectedDevices>("ListConnectedDevices", {}),
+            Bind<&Backend::RequestDevicePinReading>("RequestDevicePinReading", { "connectionId", "pin" }),
+            Bind<&Backend::AssociateClockSource>("AssociateClockSource", { "sourceId", "periodMs" }),
+            Bind<&Backend::SaveFileDialog>("SaveFileDialog", { "defaultFilename", "circuit" }),
+            Bind<&Backend::OpenFileDialog>("OpenFileDialog", {}),
+        };
+        std::ranges::sort(methods, {}, &BoundMethod::name);
+        return methods;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::vector<std::string_view> BoundMethodNames()
+{
+    std::vector<std::string_view> names;
+    for (auto const& method : BoundMethodTable())
+        names.push_back(method.name);
+    return names;
+}
+
+Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson)
+{
+    auto const& table = BoundMethodTable();
+    if (index < 0 || index >= static_cast<std::int64_t>(table.size())) {
+        return Error {
+            .kind = std::string(UnknownCallIndexKind),
+            .message = fmt::format("no bound method has the call index {}", index),
+            .fields = { { "Index", index } },
+        };
+    }
+    auto const& method = table[static_cast<std::size_t>(index)];
+    Json const arguments = Json::parse(argumentsJson, nullptr, false);
+    if (arguments.is_discarded() || !arguments.is_array()) {
+        return Error {
+            .kind = std::string(BadArgumentsKind),
+            .message = fmt::format("{}: the arguments are not a JSON array", method.name),
+        };
+    }
+    return method.invoke(backend, method, arguments, argumentsJson);
+}
+
+} // namespace zintorel::app

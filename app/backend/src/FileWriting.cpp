@@ -1,0 +1,127 @@
+#include <backend/FileWriting.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zintorel::app {
+
+namespace {
+
+Error FileError(std::string_view action, std::string const& path, int errorNumber)
+{
+    return Error { .kind = "FileError", .message = fmt::format("{} {}: {}", action, path, std::strerror(errorNumber)) };
+}
+
+std::string DirectoryOf(std::string const& path)
+{
+    auto const slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(std::string const& path)
+{
+    auto const slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that writing to the path would change: the path itself, or the end of its chain of symbolic links.
+Result<std::string> FollowLinks(std::string path)
+{
+    constexpr int mostLinks = 40;
+    for (int hop = 0; hop < mostLinks; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        ssize_t const length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return FileError("read the link", path, errno);
+        target.resize(static_cast<std::size_t>(length));
+        path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
+    }
+    return FileError("follow the links of", path, ELOOP);
+}
+
+} // namespace
+
+Status WriteFileReplacing(std::string const& path, std::string_view bytes, mode_t permissions)
+{
+    if (path.empty())
+        return FileError("open", path, ENOENT);
+    auto resolved = FollowLinks(path);
+    if (!resolved)
+        return resolved.GetError();
+    std::string const target = resolved.Value();
+
+    std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".XXXXXX";
+    int const fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return FileError("create a file beside", target, errno);
+
+    auto fail = [&](std::string_view action, int errorNumber) -> Status {
+        close(fd);
+        unlink(temporary.c_str());
+        return FileError(action, target, errorNumber);
+    };
+
+    if (fchmod(fd, permissions) != 0)
+        return fail("set the permissions for", errno);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t const count = write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("write", errno);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (fsync(fd) != 0)
+        return fail("write", errno);
+    if (close(fd) != 0) {
+        int const errorNumber = errno;
+        unlink(temporary.c_str());
+        return FileError("write", target, errorNumber);
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        int const errorNumber = errno;
+        unlink(temporary.c_str());
+        return FileError("replace", target, errorNumber);
+    }
+    return {};
+}
+
+Result<std::string> ReadWholeFile(std::string const& path)
+{
+    int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError("open", path, errno);
+    std::string content;
+    char buffer[65536];
+    while (true) {
+        ssize_t const count = read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            int const errorNumber = errno;
+            close(fd);
+            return FileError("read", path, errorNumber);
+        }
+        if (count == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return content;
+}
+
+} // namespace zintorel::app

@@ -1,0 +1,112 @@
+#include "BackendCalls.h"
+
+#include <gmock/gmock.h>
+
+#include <vector>
+
+namespace zintorel::app {
+namespace {
+
+using testing::Call;
+using testing::CallForId;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+TEST(BoundMethodTable, IndicesFollowTheByteWiseOrderOfTheNames)
+{
+    std::vector<std::string_view> const expected {
+        "AssociateClockSource", "AssociateExternalOutput", "AssociateExternalSource", "AttachNodeToInput",
+        "AttachNodeToOutput", "CreateGate", "CreateNode", "CreateOutput", "CreateSource", "LinkNodes",
+        "ListConnectedDevices", "OpenFileDialog", "ReadNodeState", "ReadOutputState", "ReadSourceState",
+        "RequestDevicePinReading", "SaveFileDialog", "SetSourceState", "UnattachInputFromNode",
+        "UnattachOutputFromNode",
+    };
+    EXPECT_EQ(BoundMethodNames(), expected);
+}
+
+TEST(Dispatch, RefusesAnIndexOutsideTheTable)
+{
+    auto backend = NewBackend();
+    for (std::int64_t index : { std::int64_t { -1 }, std::int64_t { 20 }, std::int64_t { 1 } << 40 }) {
+        auto result = Dispatch(*backend, index, "[]");
+        ASSERT_TRUE(result.HasError()) << index;
+        EXPECT_EQ(result.GetError().kind, UnknownCallIndexKind);
+        EXPECT_THAT(result.GetError().message, HasSubstr(std::to_string(index)));
+    }
+}
+
+TEST(Dispatch, FreshBackendNumbersElementsFromZero)
+{
+    auto backend = NewBackend();
+    EXPECT_EQ(Dispatch(*backend, 6, "[]").Value(), "0"); // CreateNode: node 0, its net 1
+    EXPECT_EQ(Dispatch(*backend, 8, "[]").Value(), "2"); // CreateSource
+    EXPECT_EQ(Dispatch(*backend, 5, R"(["AND"])").Value(), "3");
+    EXPECT_EQ(Dispatch(*backend, 6, "[]").Value(), "4");
+    EXPECT_EQ(Dispatch(*backend, 6, "[]").Value(), "6");
+    EXPECT_EQ(Dispatch(*backend, 7, "[]").Value(), "8");
+}
+
+struct ArgumentCase {
+    std::string_view method;
+    std::string_view arguments;
+    std::string_view expectedInError;
+};
+
+class ArgumentErrors : public ::testing::TestWithParam<ArgumentCase> { };
+
+TEST_P(ArgumentErrors, FailTheCallAndNameTheArgument)
+{
+    auto backend = NewBackend();
+    CallForId(*backend, "CreateSource");
+    auto const& [method, arguments, expectedInError] = GetParam();
+    auto const answer = Call(*backend, method, arguments);
+    EXPECT_THAT(answer, StartsWith("error: "));
+    EXPECT_THAT(answer, HasSubstr(method));
+    EXPECT_THAT(answer, HasSubstr(expectedInError));
+    // Nothing reached the engine: the source is still LOW.
+    EXPECT_EQ(Call(*backend, "ReadSourceState", "[0]"), R"("LOW")");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, ArgumentErrors,
+    ::testing::Values(
+        ArgumentCase { "SetSourceState", R"([0.5, "HIGH"])", "argument 1 (sourceId)" },
+        ArgumentCase { "SetSourceState", R"([1.0, "HIGH"])", "fraction" },
+        ArgumentCase { "SetSourceState", R"(["0", "HIGH"])", "argument 1 (sourceId)" },
+        ArgumentCase { "SetSourceState", R"([{}, "HIGH"])", "argument 1 (sourceId)" },
+        ArgumentCase { "SetSourceState", R"([true, "HIGH"])", "argument 1 (sourceId)" },
+        ArgumentCase { "SetSourceState", R"([9223372036854775808, "HIGH"])", "does not fit" },
+        ArgumentCase { "SetSourceState", R"([0, 1])", "argument 2 (levelName)" },
+        ArgumentCase { "SetSourceState", R"([0, ["HIGH"]])", "argument 2 (levelName)" },
+        ArgumentCase { "SetSourceState", R"([0])", "takes 2 arguments, 1 given" },
+        ArgumentCase { "SetSourceState", R"([0, "HIGH", 3])", "takes 2 arguments, 3 given" },
+        ArgumentCase { "SetSourceState", R"({"sourceId": 0})", "not a JSON array" },
+        ArgumentCase { "SetSourceState", R"([0, "HIGH")", "not a JSON array" },
+        ArgumentCase { "CreateSource", R"([1])", "takes 0 arguments, 1 given" },
+        ArgumentCase { "SaveFileDialog", R"(["a.ztl", {"nodes": 5}])", "argument 2 (circuit)" }));
+
+TEST(Dispatch, NullLeavesTheZeroValue)
+{
+    auto backend = NewBackend();
+    EXPECT_EQ(Call(*backend, "CreateSource"), "0");
+    EXPECT_EQ(Call(*backend, "SetSourceState", R"([null, "HIGH"])"), "null");
+    EXPECT_EQ(Call(*backend, "ReadSourceState", "[null]"), R"("HIGH")");
+    EXPECT_EQ(Call(*backend, "SetSourceState", "[0, null]"), "null"); // the empty text: no level word
+    EXPECT_EQ(Call(*backend, "ReadSourceState", "[0]"), R"("HIGH")");
+}
+
+TEST(Dispatch, TakesTheLargestAndSmallestIntegers)
+{
+    auto backend = NewBackend();
+    // A period whose half does not fit the pulse timer; the integer itself decodes.
+    EXPECT_THAT(Call(*backend, "AssociateClockSource", "[0, 9223372036854775807]"), HasSubstr("too long"));
+    EXPECT_THAT(Call(*backend, "AssociateClockSource", "[0, -9223372036854775808]"), HasSubstr("shorter than 200"));
+}
+
+TEST(Dispatch, ListConnectedDevicesWithoutBoardsIsTheEmptyObject)
+{
+    auto backend = NewBackend();
+    EXPECT_EQ(Call(*backend, "ListConnectedDevices"), "{}");
+}
+
+} // namespace
+} // namespace zintorel::app
