@@ -1,0 +1,222 @@
+// @vitest-environment jsdom
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FederatedPointerEvent } from 'pixi.js';
+import { backend, settle } from '../connections/recordingBackend';
+import { ConnectionManager } from '../connections/ConnectionManager';
+import { modalStore } from '../stores/modalStore.svelte';
+import { WireNode } from '../wires/WireNode';
+import { ClockSourceElement } from './ClockSourceElement';
+import { ExternalOutputElement } from './ExternalOutputElement';
+import { ExternalSourceElement } from './ExternalSourceElement';
+import {
+  createAndGate,
+  createNandGate,
+  createNorGate,
+  createNotGate,
+  createOrGate,
+  createXorGate,
+} from './GateElement';
+import { OutputElement } from './OutputElement';
+import { SourceElement } from './SourceElement';
+
+vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+
+const click = {} as FederatedPointerEvent;
+
+beforeEach(() => {
+  backend.reset();
+  modalStore.close();
+});
+
+describe('building a component', () => {
+  it.each([
+    ['switch source', () => new SourceElement(), ['CreateSource'], 'LOW'],
+    ['pulse source', () => new ClockSourceElement(), ['CreateSource'], 'LOW'],
+    ['external source', () => new ExternalSourceElement(), ['CreateSource', 'SetSourceState'], 'UNKNOWN'],
+    ['lamp', () => new OutputElement(), ['CreateOutput'], 'UNKNOWN'],
+    ['external output', () => new ExternalOutputElement(), ['CreateOutput'], 'UNKNOWN'],
+  ])('a %s issues its create call first and starts at its level', async (_kind, build, names, state) => {
+    const component = build();
+    await settle();
+    expect(backend.names()).toEqual(names);
+    expect(component.state).toBe(state);
+  });
+
+  it.each([
+    [createNotGate, 'NOT', [[0, 40]], [100, 40]],
+    [createAndGate, 'AND', [[0, 20], [0, 60]], [100, 40]],
+    [createOrGate, 'OR', [[0, 20], [0, 60]], [100, 40]],
+    [createNandGate, 'NAND', [[0, 20], [0, 60]], [120, 40]],
+    [createNorGate, 'NOR', [[0, 20], [0, 60]], [120, 40]],
+    [createXorGate, 'XOR', [[0, 20], [0, 60]], [100, 40]],
+  ])('%o makes a %s gate with its terminals in place', (factory, kind, inputs, output) => {
+    const gate = factory();
+    expect(backend.calls).toEqual([{ name: 'CreateGate', args: [kind] }]);
+    expect(gate.type).toBe(kind);
+    const place = (t: { element: { x: number; y: number } }) => [t.element.x, t.element.y];
+    expect(gate.inputs.map(place)).toEqual(inputs);
+    expect(place(gate.output)).toEqual(output);
+    expect(gate.getTerminals()).toEqual([...gate.inputs, gate.output]);
+    expect(gate.getTerminals().map((t) => [t.type, t.connectorIndex()])).toEqual([
+      ...inputs.map((_p, i) => ['INPUT', i]),
+      ['OUTPUT', 0],
+    ]);
+  });
+
+  it('puts the terminal dots of sources and outputs where the wires meet them', () => {
+    const dot = (t: { element: { x: number; y: number } }) => [t.element.x, t.element.y];
+    expect(dot(new SourceElement().output)).toEqual([100, 40]);
+    expect(dot(new ClockSourceElement().output)).toEqual([100, 40]);
+    expect(dot(new ExternalSourceElement().output)).toEqual([100, 40]);
+    expect(dot(new OutputElement().input)).toEqual([0, 40]);
+    expect(dot(new ExternalOutputElement().input)).toEqual([0, 40]);
+  });
+});
+
+describe('the switch source', () => {
+  it('sends the flipped word, "HIGH" for anything but "HIGH"', async () => {
+    const source = new SourceElement();
+    const id = await source.id;
+    backend.answerWith('ReadSourceState', () => Promise.resolve('UNKNOWN'));
+    await source.updateSelfState();
+    expect(source.state).toBe('UNKNOWN');
+    source.toggleGraphics.emit('click', click);
+    await settle();
+    backend.answerWith('ReadSourceState', () => Promise.resolve('HIGH'));
+    await source.updateSelfState();
+    source.toggleGraphics.emit('click', click);
+    await settle();
+    expect(backend.named('SetSourceState')).toEqual([
+      [id, 'HIGH'],
+      [id, 'LOW'],
+    ]);
+  });
+
+  it('redraws only when its level word changes', async () => {
+    const source = new SourceElement();
+    const drawSource = vi.spyOn(source, 'drawSource');
+    backend.answerWith('ReadSourceState', () => Promise.resolve('LOW'));
+    await source.updateSelfState();
+    expect(drawSource).not.toHaveBeenCalled();
+    backend.answerWith('ReadSourceState', () => Promise.resolve('HIGH'));
+    await source.updateSelfState();
+    expect(drawSource).toHaveBeenCalledOnce();
+  });
+});
+
+describe('the pulse source', () => {
+  it('opens the pulse dialog only on a click while selected', () => {
+    const pulse = new ClockSourceElement();
+    pulse.element.emit('click', click);
+    expect(modalStore.isOpen).toBe(false);
+    pulse.setSelected(true);
+    pulse.element.emit('click', click);
+    expect(modalStore.isOpen).toBe(true);
+    expect(modalStore.current).toBe('clock');
+  });
+
+  it('sends the period rounded down and shows it once the back end has answered', async () => {
+    const pulse = new ClockSourceElement();
+    const id = await pulse.id;
+    pulse.setSelected(true);
+    pulse.element.emit('click', click);
+    backend.hold('AssociateClockSource');
+    modalStore.close({ periodMs: 250.9 });
+    await settle();
+    expect(backend.named('AssociateClockSource')).toEqual([[id, 250]]);
+    expect(pulse.text.text).toBe('Defina o\nperíodo de\noscilação');
+    backend.release('AssociateClockSource');
+    await settle();
+    expect(pulse.text.text).toBe('T(ms) =\n250');
+  });
+
+  it('changes nothing when the dialog closes without a result', async () => {
+    const pulse = new ClockSourceElement();
+    pulse.setSelected(true);
+    pulse.element.emit('click', click);
+    modalStore.close();
+    await settle();
+    expect(backend.named('AssociateClockSource')).toEqual([]);
+  });
+});
+
+describe('the external output and source', () => {
+  it('shows the board and pin before binding the output to them', async () => {
+    const output = new ExternalOutputElement();
+    const id = await output.id;
+    output.element.emit('click', click);
+    expect(modalStore.isOpen).toBe(false);
+    output.setSelected(true);
+    output.element.emit('click', click);
+    expect(modalStore.current).toBe('device');
+    backend.hold('AssociateExternalOutput');
+    modalStore.close({ device: '0', gpio: '13' });
+    await settle();
+    expect(output.text.text).toBe('0:13');
+    expect(backend.named('AssociateExternalOutput')).toEqual([[id, 0, 13]]);
+  });
+
+  it.each([
+    [' 2', 2],
+    ['13 ', 13],
+    ['', Number.NaN],
+    ['A0', Number.NaN],
+    ['0x10', Number.NaN],
+  ])('reads the pin %o as %d', async (gpio, pin) => {
+    const output = new ExternalOutputElement();
+    await output.associateDeviceGPIO({ device: '1', gpio });
+    expect(output.text.text).toBe(`1:${gpio}`);
+    expect(backend.named('AssociateExternalOutput')).toEqual([[await output.id, 1, pin]]);
+  });
+
+  it('answers clicks on an external source only once it has been set to "UNKNOWN"', async () => {
+    backend.hold('SetSourceState');
+    const source = new ExternalSourceElement();
+    const id = await source.id;
+    await settle();
+    expect(backend.named('SetSourceState')).toEqual([[id, 'UNKNOWN']]);
+    source.setSelected(true);
+    source.element.emit('click', click);
+    expect(modalStore.isOpen).toBe(false);
+    backend.release('SetSourceState');
+    await settle();
+    source.element.emit('click', click);
+    expect(modalStore.current).toBe('device');
+    modalStore.close({ device: '2', gpio: '5' });
+    await settle();
+    expect(backend.named('AssociateExternalSource')).toEqual([[id, 2, 5]]);
+    expect(source.text.text).toBe('2:5');
+  });
+});
+
+describe('deleting a gate', () => {
+  it('detaches its inputs together and its output only after both answered', async () => {
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const manager = new ConnectionManager();
+    const gate = createAndGate();
+    const wires = [0, 1, 2].map(() => new WireNode({ x: 0, y: 0 }, { x: 1, y: 1 }));
+    await manager.addConnection(wires[0], gate.inputs[0]);
+    await manager.addConnection(wires[1], gate.inputs[1]);
+    await manager.addConnection(wires[2], gate.output);
+    backend.hold('UnattachInputFromNode');
+    const cleared = gate.clear();
+    await settle();
+    const id = await gate.id;
+    expect(backend.named('UnattachInputFromNode')).toEqual([
+      [id, 0],
+      [id, 1],
+    ]);
+    backend.release('UnattachInputFromNode');
+    await settle();
+    expect(backend.named('UnattachOutputFromNode')).toEqual([]);
+    backend.release('UnattachInputFromNode');
+    await cleared;
+    expect(backend.named('UnattachOutputFromNode')).toEqual([[id]]);
+  });
+
+  it('sends nothing for terminals that were never attached', async () => {
+    const gate = createNotGate();
+    await gate.clear();
+    expect(backend.names()).toEqual(['CreateGate']);
+  });
+});
