@@ -1,0 +1,93 @@
+// The program's entry: the back end, the device link server on port 5000 and the window.
+
+#include <backend/Backend.h>
+#include <backend/Dispatcher.h>
+#include <backend/Log.h>
+#include <devicelink/DeviceServer.h>
+#include <devicelink/DeviceSocketHandler.h>
+#include <shell/DiscardWriter.h>
+#include <shell/Shell.h>
+#include <shell/ShellLog.h>
+#include <shell/SingleInstanceLock.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace zintorel;
+
+namespace {
+
+constexpr char const* ApplicationId = "dev.zintorel.Zintorel";
+constexpr char const* DeviceServerAddress = ":5000";
+
+// The device server thread: serves until the shutdown hook closes the server; any other end is fatal.
+void serveDevices(devicelink::DeviceServer& server)
+{
+    app::LogLine(std::string("device server starting on ") + DeviceServerAddress);
+    auto served = server.ListenAndServe();
+    if (served.HasError() && served.GetError().kind == devicelink::ServerClosedKind)
+        return;
+    app::LogFatal("device server failed: " + (served.HasError() ? served.GetError().message : std::string("it stopped")));
+}
+
+// The before-close hook: true keeps the window open. Only "Yes", or a question that cannot be shown, closes.
+bool confirmClose(std::shared_ptr<app::ShellContext> const& context)
+{
+    auto answer = context->QuestionDialog({
+        .title = "Fechar o Zintorel",
+        .message = "Deseja mesmo fechar o Zintorel? O que não foi salvo será perdido.",
+    });
+    if (answer.HasError())
+        return false;
+    return answer.Value() != "Yes";
+}
+
+// The shutdown hook: the server stops listening; open board connections end with the process.
+void shutdownDeviceServer(devicelink::DeviceServer& server)
+{
+    app::LogLine("device server stopping");
+    server.Shutdown();
+}
+
+} // namespace
+
+int main()
+{
+    // A second start ends here, before it would take port 5000 from the running program.
+    if (!shell::ClaimSingleInstance(ApplicationId)) {
+        shell::ShellLog(shell::LogLevel::Info, "the program is running already; this start ends");
+        return 0;
+    }
+
+    std::shared_ptr<app::Backend> backend = app::NewBackend();
+    auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<shell::DiscardWriter>());
+    auto server = std::make_shared<devicelink::DeviceServer>(DeviceServerAddress, handler);
+    std::thread serverThread([server] { serveDevices(*server); });
+
+    shell::WindowOptions options {
+        .title = "Zintorel",
+        .width = 1024,
+        .height = 768,
+        .minimumWidth = 800,
+        .minimumHeight = 768,
+        .backgroundColour = { .red = 255, .green = 255, .blue = 255, .alpha = 1 },
+        .startState = shell::StartState::Maximised,
+        .singleInstanceId = ApplicationId,
+        .assets = shell::AssetStore::Embedded(),
+        .startup = [backend](std::shared_ptr<app::ShellContext> context) { app::startup(*backend, std::move(context)); },
+        .beforeClose = [](std::shared_ptr<app::ShellContext> context) { return confirmClose(context); },
+        .shutdown = [server](std::shared_ptr<app::ShellContext>) { shutdownDeviceServer(*server); },
+        .boundObject = [backend](std::int64_t index, std::string_view arguments) { return app::Dispatch(*backend, index, arguments); },
+    };
+
+    auto ran = shell::Run(options);
+    if (ran.HasError()) {
+        std::fprintf(stderr, "Error: %s\n", ran.GetError().message.c_str());
+        // The window never opened, so no shutdown hook ran: the server ends quietly.
+        server->Shutdown();
+    }
+    serverThread.join();
+    return 0;
+}
