@@ -6,8 +6,10 @@ import { svelte } from '@sveltejs/vite-plugin-svelte';
 // stays a file of its own under assets/.
 const INLINED_ICONS = ['new-circuit.png', 'open-circuit.png', 'save.png'];
 
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   plugins: [svelte()],
+  // Unit tests mount components in jsdom: Svelte's browser build, not its server build.
+  resolve: mode === 'test' ? { conditions: ['browser'] } : {},
   base: '/',
   build: {
     outDir: 'dist',
@@ -20,4 +22,4 @@ export default defineConfig({
     include: ['src/**/*.test.ts'],
     setupFiles: ['./vitest.setup.ts'],
   },
-});
+}));

@@ -1,0 +1,38 @@
+import type { CanvasManager } from '../canvas/CanvasManager';
+import { isWire } from '../canvas/PlacedElement';
+import { CircuitFile } from '../files/CircuitFile';
+import { componentTypeOf } from './componentTypeOf';
+
+/**
+ * What the editor shows, as a circuit file: wires with their two end points, the other parts with their
+ * type word and top-left corner, the recorded attachments and the link groups, each under its page id.
+ * The wire tool's preview is left out, and so is an attachment record whose wire or component has already
+ * left the canvas (its attach call answered after the deletion).
+ */
+export function generateCircuitDescription(manager: CanvasManager): CircuitFile {
+  const nodes = [];
+  const components = [];
+  for (const wrapper of manager.canvasElements) {
+    const element = wrapper.element;
+    if (isWire(element)) {
+      if (element.isTemp()) continue;
+      const [a, b] = element.getEndPoints();
+      nodes.push({ id: wrapper.id, points: [{ x: a.x, y: a.y }, { x: b.x, y: b.y }] });
+    } else {
+      components.push({ id: wrapper.id, type: componentTypeOf(element), position: wrapper.position });
+    }
+  }
+  const idOf = (element: object): string | undefined =>
+    manager.canvasElements.find((wrapper) => wrapper.element === element)?.id;
+  const connections = [];
+  for (const record of manager.connectionManager.getConnections()) {
+    const node = idOf(record.node);
+    const component = idOf(record.terminal.referenceElement);
+    if (node === undefined || component === undefined) continue;
+    connections.push({ node, component, type: record.terminal.type, index: record.terminal.connectorIndex() });
+  }
+  const node_links = manager.connectionManager
+    .getNodeLinks()
+    .map((group) => group.map((wire) => manager.getManagedElement(wire).id));
+  return CircuitFile.createFrom({ circuit_name: '', nodes, components, connections, node_links });
+}
