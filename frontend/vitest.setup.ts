@@ -18,3 +18,20 @@ vi.mock('pixi.js', async (importOriginal) => {
   }
   return { ...pixi, Text };
 });
+
+// jsdom knows the dialog element but not its modal operations.
+if (typeof HTMLDialogElement !== 'undefined') {
+  const dialog = HTMLDialogElement.prototype;
+  if (!dialog.showModal) {
+    dialog.showModal = function showModal(this: HTMLDialogElement) {
+      this.open = true;
+    };
+  }
+  if (!dialog.close) {
+    dialog.close = function close(this: HTMLDialogElement) {
+      if (!this.open) return;
+      this.open = false;
+      this.dispatchEvent(new Event('close'));
+    };
+  }
+}
