@@ -398,6 +398,9 @@ private:
 
 Result<CircuitFile> Decode(std::string_view document, std::optional<std::size_t> arrayPosition)
 {
+    // The parser takes a NUL byte for the end of the input; in JSON it may stand nowhere.
+    if (document.find('\0') != std::string_view::npos)
+        return Error { std::string(CircuitFileDecodeErrorKind), "the circuit is not valid JSON: it holds a NUL byte" };
     PreparedJsonText const prepared = PrepareJsonText(document);
     CircuitFile circuit;
     CircuitFileReader reader(prepared, circuit);
