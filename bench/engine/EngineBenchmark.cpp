@@ -1,0 +1,71 @@
+// Builds circuits through the engine's interface and times them:
+//   chain: source -> node -> NOT -> node -> ... -> output reader of N gates; flips the source.
+//   adder: an N-bit ripple-carry adder of XOR, AND and OR gates; flips every input in turn.
+// Usage: engine_benchmark [--max-chain N]
+
+#include <engine/Simulator.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+namespace indexed {
+namespace E = zintorel::engine;
+#include "EngineCircuits.inc"
+} // namespace indexed
+
+namespace {
+
+template<typename Figures>
+void PrintChain(char const* engine, std::int64_t gates, Figures const& figures)
+{
+    std::printf("%-10s %10lld %14.2f %14.4f %14.1f %8s\n", engine, static_cast<long long>(gates), figures.buildSeconds * 1e3,
+        figures.flipSeconds * 1e3, figures.flipSeconds * 1e9 / static_cast<double>(gates), figures.settled ? "yes" : "NO");
+}
+
+template<typename Figures>
+void PrintAdder(char const* engine, int bits, Figures const& figures)
+{
+    std::printf("%-10s %10d %14.2f %16.0f %8s\n", engine, bits, figures.buildSeconds * 1e3, figures.flipsPerSecond, figures.correct ? "yes" : "NO");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::int64_t maxChain = 100'000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--max-chain") == 0)
+            maxChain = std::atoll(argv[i + 1]);
+    }
+
+    std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
+    std::printf("%-10s %10s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "flip ms", "ns per gate", "settled");
+    for (std::int64_t gates : { 1'000, 10'000, 100'000 }) {
+        if (gates > maxChain)
+            continue;
+        PrintChain("engine", gates, indexed::RunChain(gates));
+    }
+
+    std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
+    std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
+    for (int bits : { 8, 64, 512 })
+        PrintAdder("engine", bits, indexed::RunAdder(bits));
+    return 0;
+}
