@@ -144,6 +144,21 @@ describe('pages', () => {
       expect(circuitStore.circuitLoaded).toBeUndefined();
     });
 
+    it('returns to the start page with the store cleared when the opened circuit cannot be rebuilt', () => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      circuitStore.setCircuitLoaded('broken.ztl', circuit());
+      fakeCanvas.rebuildFailure = new Error('invalid type "LATCH"');
+      try {
+        show(CircuitPage);
+      } finally {
+        fakeCanvas.rebuildFailure = undefined;
+      }
+      expect(setPage).toHaveBeenCalledWith('home');
+      expect(circuitStore.circuitLoaded).toBeUndefined();
+      expect(circuitStore.filename).toBe('');
+      expect(error).toHaveBeenCalledWith(new Error('invalid type "LATCH"'));
+    });
+
     it('saves nothing while the canvas has no description', async () => {
       vi.spyOn(fakeCanvas, 'description').mockReturnValue(undefined);
       show(CircuitPage);
