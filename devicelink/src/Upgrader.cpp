@@ -84,21 +84,23 @@ Result<std::shared_ptr<WebSocketConnection>> Upgrader::Upgrade(ResponseWriter& r
         return refuse(http::status::forbidden, "the Origin header names another host");
 
     websocket::stream<tcp::socket> stream { response.TakeSocket() };
-    stream.set_option(websocket::stream_base::timeout {
-        websocket::stream_base::none(),
-        websocket::stream_base::none(),
-        false,
-    });
     stream.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& answer) { answer.set(http::field::server, "Zintorel"); }));
     stream.write_buffer_bytes(writeBufferBytes);
-    stream.read_message_max(maxMessageBytes);
 
     beast::error_code ec;
     stream.accept(request, ec);
     if (ec)
         return Error { "UpgradeFailed", "WebSocket upgrade failed: " + ec.message() };
-    return std::make_shared<WebSocketConnection>(std::move(stream), response.Runtime(), readBufferBytes);
+    // Set once the handshake is over, so it bounds only a closing handshake that this side starts: a board
+    // that is sent a close (its message was too big) and never answers it is dropped after the limit. No
+    // idle limit, no keep-alive pings.
+    stream.set_option(websocket::stream_base::timeout {
+        closeTimeLimit,
+        websocket::stream_base::none(),
+        false,
+    });
+    return std::make_shared<WebSocketConnection>(std::move(stream), response.Runtime(), readBufferBytes, maxMessageBytes);
 }
 
 } // namespace zintorel::devicelink

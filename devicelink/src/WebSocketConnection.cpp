@@ -9,10 +9,11 @@
 namespace zintorel::devicelink {
 
 WebSocketConnection::WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
-    std::size_t readBufferBytes)
+    std::size_t readBufferBytes, std::size_t maxMessageBytes)
     : stream(std::move(stream))
     , runtime(std::move(runtime))
     , readBufferBytes(readBufferBytes)
+    , maxMessageBytes(maxMessageBytes)
     , writeTimer(this->stream.get_executor())
 {
 }
@@ -41,10 +42,23 @@ void WebSocketConnection::OnReadSome(beast::error_code ec, std::size_t)
 {
     if (ec)
         return readDone.set_value(ec);
+    if (readBuffer.size() > maxMessageBytes)
+        return CloseTooBig();
     if (!stream.is_message_done())
         return DoReadSome();
     readType = stream.got_text() ? MessageType::Text : MessageType::Binary;
     readDone.set_value({});
+}
+
+void WebSocketConnection::CloseTooBig()
+{
+    // Tell the board why, then drop it, whether or not it answers the close within the stream's close
+    // time limit.
+    stream.async_close(websocket::close_code::too_big, [this](beast::error_code) {
+        beast::error_code ignored;
+        stream.next_layer().close(ignored);
+        readDone.set_value(websocket::error::message_too_big);
+    });
 }
 
 Status WebSocketConnection::WriteMessage(std::string_view text)

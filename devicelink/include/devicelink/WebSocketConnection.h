@@ -34,14 +34,14 @@ inline constexpr char const* ConnectionEndedKind = "ConnectionEnded";
 class WebSocketConnection final : public DeviceSocket {
 public:
     WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
-        std::size_t readBufferBytes);
+        std::size_t readBufferBytes, std::size_t maxMessageBytes);
     WebSocketConnection(WebSocketConnection const&) = delete;
     WebSocketConnection& operator=(WebSocketConnection const&) = delete;
     ~WebSocketConnection() override;
 
     // Waits for the next whole data message, text or binary. Pings, pongs and the close handshake are
     // answered inside and never returned. Fails once the peer has closed the connection, it broke, or the
-    // message outgrew the limit (the connection is then closed with the "message too big" code).
+    // message grew past `maxMessageBytes` (the connection is then closed with the "message too big" code).
     Result<WebSocketMessage> ReadMessage();
 
     // Sends the text as one whole text message; fails when the write fails or takes longer than the
@@ -54,10 +54,12 @@ public:
 private:
     void DoReadSome();
     void OnReadSome(beast::error_code ec, std::size_t bytes);
+    void CloseTooBig();
 
     websocket::stream<tcp::socket> stream;
     std::shared_ptr<IoRuntime> runtime;
     std::size_t readBufferBytes;
+    std::size_t maxMessageBytes;
     net::steady_timer writeTimer;
     beast::flat_buffer readBuffer;
     MessageType readType { MessageType::Text };

@@ -1,0 +1,364 @@
+#include "ObservedStore.h"
+#include "TestBoard.h"
+
+#include <devicelink/DeviceServer.h>
+#include <devicelink/LinkProtocol.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace zintorel::devicelink {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+class RecordingLog final : public LogWriter {
+public:
+    Result<std::size_t> Write(std::string_view bytes) override
+    {
+        std::lock_guard lock(mutex);
+        text += bytes;
+        return bytes.size();
+    }
+    std::string Text()
+    {
+        std::lock_guard lock(mutex);
+        return text;
+    }
+
+private:
+    std::mutex mutex;
+    std::string text;
+};
+
+class DeviceServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<DeviceServer>("127.0.0.1:0", NewDeviceSocketHandler(store, log));
+        auto listening = server->Listen();
+        ASSERT_TRUE(listening.HasValue()) << listening.GetError().Render();
+        port = server->BoundPort();
+        ASSERT_NE(port, 0);
+        serving = std::async(std::launch::async, [this] { return server->Serve(); });
+    }
+
+    void TearDown() override
+    {
+        server->Shutdown();
+        auto served = serving.get();
+        ASSERT_TRUE(served.HasError());
+        EXPECT_EQ(served.GetError().kind, ServerClosedKind) << served.GetError().Render();
+        // Every board of the test has gone by now; wait for their read loops to see it.
+        EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
+    }
+
+    // Connects a board and waits until it is registered; returns its id.
+    ConnectionId Connect(std::unique_ptr<TestBoard>& board, int receiveBufferBytes = 0)
+    {
+        auto before = store->ListConnectionIds();
+        board = std::make_unique<TestBoard>(port, receiveBufferBytes);
+        ConnectionId id = -1;
+        EXPECT_TRUE(store->WaitUntil([&] {
+            for (auto candidate : store->ListConnectionIds()) {
+                if (std::find(before.begin(), before.end(), candidate) == before.end())
+                    id = candidate;
+            }
+            return id >= 0;
+        }));
+        return id;
+    }
+
+    bool WaitForReading(ConnectionId id, std::int64_t pin, std::string const& value)
+    {
+        return store->WaitUntil([&] {
+            auto readings = store->GetConnectionPinReadings(id);
+            return readings.HasValue() && readings.Value().contains(pin) && readings.Value().at(pin) == value;
+        });
+    }
+
+    bool WaitForRemoval(ConnectionId id)
+    {
+        return store->WaitUntil([&] { return store->GetConnectionMetadata(id).HasError(); });
+    }
+
+    std::shared_ptr<ObservedStore> store { std::make_shared<ObservedStore>() };
+    std::shared_ptr<RecordingLog> log { std::make_shared<RecordingLog>() };
+    std::unique_ptr<DeviceServer> server;
+    std::uint16_t port { 0 };
+    std::future<Status> serving;
+};
+
+TEST_F(DeviceServerTest, BoardsAreRegisteredTheirMessagesLandAndAReconnectStartsAfresh)
+{
+    std::unique_ptr<TestBoard> first, second;
+    EXPECT_EQ(Connect(first), 0);
+    EXPECT_EQ(Connect(second), 1);
+
+    first->SendText("META Name:Lab");
+    first->SendText("READING 13:HIGH");
+    // Binary messages are read like text ones.
+    second->SendBinary("  META Name:Bench ");
+    second->SendBinary("READING 5:LOW");
+    ASSERT_TRUE(WaitForReading(0, 13, "HIGH"));
+    ASSERT_TRUE(WaitForReading(1, 5, "LOW"));
+    EXPECT_EQ(store->GetConnectionMetadata(0).Value(), (DeviceMetadata { { "Name", "Lab" } }));
+    EXPECT_EQ(store->GetConnectionMetadata(1).Value(), (DeviceMetadata { { "Name", "Bench" } }));
+
+    first.reset();
+    ASSERT_TRUE(WaitForRemoval(0));
+    EXPECT_THAT(store->ListConnectionIds(), ElementsAre(1));
+
+    EXPECT_EQ(Connect(first), 2);
+    EXPECT_THAT(store->GetConnectionMetadata(2).Value(), IsEmpty());
+    EXPECT_THAT(store->GetConnectionPinReadings(2).Value(), IsEmpty());
+    EXPECT_THAT(store->ListConnectionIds(), UnorderedElementsAre(1, 2));
+
+    auto logged = log->Text();
+    EXPECT_THAT(logged, HasSubstr("device connection 0 opened"));
+    EXPECT_THAT(logged, HasSubstr("device connection 0 message: READING 13:HIGH"));
+    EXPECT_THAT(logged, HasSubstr("device connection 2 opened"));
+}
+
+struct RefusedRequest {
+    std::string name;
+    http::verb method;
+    std::vector<std::pair<http::field, std::string>> fields;
+    http::status expected;
+};
+
+TEST_F(DeviceServerTest, RefusedUpgradesAreAnsweredAndRegisterNothing)
+{
+    std::string const host = "127.0.0.1:" + std::to_string(port);
+    auto const upgrade = std::vector<std::pair<http::field, std::string>> {
+        { http::field::host, host },
+        { http::field::connection, "Upgrade" },
+        { http::field::upgrade, "websocket" },
+        { http::field::sec_websocket_version, "13" },
+        { http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==" },
+    };
+    auto with = [&](std::vector<std::pair<http::field, std::string>> changes) {
+        auto fields = upgrade;
+        for (auto const& change : changes) {
+            std::erase_if(fields, [&](auto const& field) { return field.first == change.first; });
+            if (!change.second.empty())
+                fields.push_back(change);
+        }
+        return fields;
+    };
+
+    std::vector<RefusedRequest> const requests {
+        { "post", http::verb::post, upgrade, http::status::method_not_allowed },
+        { "delete", http::verb::delete_, {}, http::status::method_not_allowed },
+        { "plain get", http::verb::get, { { http::field::host, host } }, http::status::bad_request },
+        { "no key", http::verb::get, with({ { http::field::sec_websocket_key, "" } }), http::status::bad_request },
+        { "short key", http::verb::get, with({ { http::field::sec_websocket_key, "c2hvcnQ=" } }), http::status::bad_request },
+        { "old version", http::verb::get, with({ { http::field::sec_websocket_version, "8" } }), http::status::bad_request },
+        { "no upgrade token", http::verb::get, with({ { http::field::connection, "keep-alive" } }), http::status::bad_request },
+        { "foreign origin", http::verb::get, with({ { http::field::origin, "http://elsewhere.example" } }), http::status::forbidden },
+        { "origin on another port", http::verb::get, with({ { http::field::origin, "http://127.0.0.1:1" } }), http::status::forbidden },
+        { "origin that is no URL", http::verb::get, with({ { http::field::origin, "null" } }), http::status::forbidden },
+    };
+    for (auto const& refused : requests) {
+        http::request<http::string_body> request { refused.method, "/anything", 11 };
+        for (auto const& [field, value] : refused.fields)
+            request.set(field, value);
+        auto response = Exchange(port, request);
+        EXPECT_EQ(response.result(), refused.expected) << refused.name;
+    }
+    EXPECT_THAT(store->ListConnectionIds(), IsEmpty());
+
+    // The request's own host as origin, in any case, is accepted; so is any path.
+    http::request<http::string_body> sameOrigin { http::verb::get, "/some/path?x=1", 11 };
+    for (auto const& [field, value] : with({ { http::field::origin, "HTTP://127.0.0.1:" + std::to_string(port) } }))
+        sameOrigin.set(field, value);
+    EXPECT_EQ(Exchange(port, sameOrigin).result(), http::status::switching_protocols);
+    // That exchange's connection is gone again once the client's socket closed.
+    EXPECT_TRUE(store->WaitUntil([&] { return store->GetConnectionMetadata(0).HasError(); }));
+}
+
+TEST_F(DeviceServerTest, SendCommandArrivesAsOneWholeTextMessage)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+
+    ASSERT_TRUE(store->registry->SendCommand(id, "WRITE 5 HIGH").HasValue());
+    auto received = board->Read();
+    ASSERT_TRUE(received.HasValue()) << received.GetError().message;
+    EXPECT_EQ(received.Value(), "WRITE 5 HIGH");
+    EXPECT_TRUE(board->lastWasText);
+
+    // Longer than the write buffer: still one message.
+    std::string longCommand(5000, 'x');
+    ASSERT_TRUE(store->registry->SendCommand(id, longCommand).HasValue());
+    EXPECT_EQ(board->Read().Value(), longCommand);
+
+    // Nothing ever answers a board's message.
+    board->SendText("META Name:Quiet");
+    board->SendText("READ 13");
+    ASSERT_TRUE(store->WaitUntil([&] { return store->GetConnectionMetadata(id).Value().contains("Name"); }));
+    ASSERT_TRUE(store->registry->SendCommand(id, "READ 13").HasValue());
+    EXPECT_EQ(board->Read().Value(), "READ 13");
+}
+
+TEST_F(DeviceServerTest, CommandsPingsAndReadingsOnOneConnectionAtOnce)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+    constexpr int count = 300;
+
+    std::atomic<int> pongs { 0 };
+    board->stream.control_callback([&](websocket::frame_type kind, beast::string_view) {
+        if (kind == websocket::frame_type::pong)
+            ++pongs;
+    });
+
+    // The back end writes while the read loop reads and answers pings on the same connection.
+    auto sender = std::async(std::launch::async, [&] {
+        int failures = 0;
+        for (int i = 0; i < count; ++i)
+            failures += store->registry->SendCommand(id, "WRITE " + std::to_string(i) + " HIGH").HasError();
+        return failures;
+    });
+    for (int i = 0; i < count; ++i) {
+        board->stream.ping({});
+        board->SendText("READING " + std::to_string(i % 7) + ":" + std::to_string(i));
+    }
+    for (int i = 0; i < count; ++i) {
+        auto received = board->Read();
+        ASSERT_TRUE(received.HasValue()) << received.GetError().message;
+        ASSERT_EQ(received.Value(), "WRITE " + std::to_string(i) + " HIGH");
+    }
+    EXPECT_EQ(sender.get(), 0);
+    EXPECT_TRUE(WaitForReading(id, (count - 1) % 7, std::to_string(count - 1)));
+    EXPECT_GT(pongs.load(), 0);
+}
+
+TEST_F(DeviceServerTest, ABoardThatStopsReadingFailsItsWriteAndOthersGoOn)
+{
+    std::unique_ptr<TestBoard> stalled, healthy;
+    auto stalledId = Connect(stalled, 4096);
+    auto healthyId = Connect(healthy);
+
+    // The stalled board never reads: once the socket buffers are full a write cannot finish.
+    std::string const bulk(60000, 'w');
+    Status sent;
+    for (int i = 0; i < 2000 && sent.HasValue(); ++i)
+        sent = store->registry->SendCommand(stalledId, bulk);
+    ASSERT_TRUE(sent.HasError()) << "the writes never blocked";
+    EXPECT_EQ(sent.GetError().kind, CommandWriteFailedKind);
+    EXPECT_EQ(sent.GetError().Field("ConnectionId"), stalledId);
+    EXPECT_THAT(sent.GetError().message, HasSubstr("did not finish within 2000 ms"));
+
+    // The registry is free again, and the connection that timed out is closed and removed.
+    ASSERT_TRUE(store->registry->SendCommand(healthyId, "WRITE 1 LOW").HasValue());
+    EXPECT_EQ(healthy->Read().Value(), "WRITE 1 LOW");
+    EXPECT_TRUE(WaitForRemoval(stalledId));
+    healthy->SendText("READING 2:HIGH");
+    EXPECT_TRUE(WaitForReading(healthyId, 2, "HIGH"));
+}
+
+TEST_F(DeviceServerTest, AnOversizedMessageClosesOnlyItsConnection)
+{
+    std::unique_ptr<TestBoard> large, other;
+    auto largeId = Connect(large);
+    auto otherId = Connect(other);
+
+    // The largest message read is stored whole.
+    std::string const prefix = "META Blob:";
+    std::string const value(MaxMessageBytes - prefix.size(), 'v');
+    large->SendText(prefix + value);
+    ASSERT_TRUE(store->WaitUntil([&] { return store->GetConnectionMetadata(largeId).Value().contains("Blob"); }));
+    EXPECT_EQ(store->GetConnectionMetadata(largeId).Value().at("Blob"), value);
+
+    // One byte more ends that connection, with the "message too big" close code, even though the board
+    // does not answer the close.
+    large->SendBinary(std::string(MaxMessageBytes + 1, 'b'));
+    EXPECT_TRUE(WaitForRemoval(largeId));
+    auto ended = large->Read();
+    EXPECT_TRUE(ended.HasError());
+    EXPECT_EQ(large->stream.reason().code, websocket::close_code::too_big);
+
+    other->SendText("READING 3:LOW");
+    EXPECT_TRUE(WaitForReading(otherId, 3, "LOW"));
+    ASSERT_TRUE(store->registry->SendCommand(otherId, "MODE 3 IN").HasValue());
+    EXPECT_EQ(other->Read().Value(), "MODE 3 IN");
+}
+
+TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+
+    server->Shutdown();
+    auto served = serving.get();
+    ASSERT_TRUE(served.HasError());
+    EXPECT_EQ(served.GetError().kind, ServerClosedKind);
+    serving = std::async(std::launch::deferred, [] { return Status { Error { ServerClosedKind, "" } }; });
+
+    EXPECT_THROW(TestBoard late(port), boost::system::system_error);
+
+    board->SendText("READING 9:HIGH");
+    EXPECT_TRUE(WaitForReading(id, 9, "HIGH"));
+    ASSERT_TRUE(store->registry->SendCommand(id, "WRITE 9 LOW").HasValue());
+    EXPECT_EQ(board->Read().Value(), "WRITE 9 LOW");
+}
+
+TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
+{
+    auto handler = NewDeviceSocketHandler(NewConnectionRegistry(), nullptr);
+    DeviceServer first("127.0.0.1:0", handler);
+    ASSERT_TRUE(first.Listen().HasValue());
+
+    DeviceServer second("127.0.0.1:" + std::to_string(first.BoundPort()), handler);
+    auto served = second.ListenAndServe();
+    ASSERT_TRUE(served.HasError());
+    EXPECT_EQ(served.GetError().kind, ListenFailedKind);
+    EXPECT_THAT(served.GetError().message, HasSubstr("in use"));
+
+    for (auto address : { "5000", "127.0.0.1:x", "127.0.0.1:70000", "no.such.host.invalid:0" }) {
+        DeviceServer malformed(address, handler);
+        auto listening = malformed.Listen();
+        ASSERT_TRUE(listening.HasError()) << address;
+        EXPECT_EQ(listening.GetError().kind, ListenFailedKind) << address;
+    }
+}
+
+TEST(DeviceServer, ShutdownBeforeServingEndsServingAtOnce)
+{
+    DeviceServer server(":0", NewDeviceSocketHandler(NewConnectionRegistry(), nullptr));
+    ASSERT_TRUE(server.Listen().HasValue());
+    EXPECT_NE(server.BoundPort(), 0);
+    server.Shutdown();
+    auto served = server.Serve();
+    ASSERT_TRUE(served.HasError());
+    EXPECT_EQ(served.GetError().kind, ServerClosedKind);
+}
+
+TEST(DeviceServer, AnEmptyHostListensOnEveryInterface)
+{
+    auto store = std::make_shared<ObservedStore>();
+    DeviceServer server(":0", NewDeviceSocketHandler(store, nullptr));
+    ASSERT_TRUE(server.Listen().HasValue());
+    auto serving = std::async(std::launch::async, [&] { return server.Serve(); });
+    {
+        TestBoard board(server.BoundPort());
+        board.SendText("READING 1:HIGH");
+        EXPECT_TRUE(store->WaitUntil([&] { return store->GetConnectionPinReadings(0).HasValue()
+                                                 && store->GetConnectionPinReadings(0).Value().contains(1); }));
+    }
+    EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
+    server.Shutdown();
+    EXPECT_EQ(serving.get().GetError().kind, ServerClosedKind);
+}
+
+} // namespace
+} // namespace zintorel::devicelink

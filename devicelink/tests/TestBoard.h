@@ -1,0 +1,75 @@
+#pragma once
+
+#include <devicelink/Net.h>
+#include <zintorel/Result.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zintorel::devicelink {
+
+// A board as the tests play it: a WebSocket client on loopback, used from one thread at a time.
+class TestBoard {
+public:
+    // A small receive buffer makes a board that stops reading fill up sooner.
+    explicit TestBoard(std::uint16_t port, int receiveBufferBytes = 0)
+        : stream(ioContext)
+    {
+        auto& socket = stream.next_layer();
+        socket.open(tcp::v4());
+        if (receiveBufferBytes > 0)
+            socket.set_option(net::socket_base::receive_buffer_size(receiveBufferBytes));
+        socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+        stream.handshake("127.0.0.1:" + std::to_string(port), "/board");
+    }
+
+    ~TestBoard()
+    {
+        beast::error_code ignored;
+        stream.close(websocket::close_code::normal, ignored);
+    }
+
+    void SendText(std::string const& text)
+    {
+        stream.text(true);
+        stream.write(net::buffer(text));
+    }
+
+    void SendBinary(std::string const& bytes)
+    {
+        stream.binary(true);
+        stream.write(net::buffer(bytes));
+    }
+
+    // The next whole message, or the reason the connection ended.
+    Result<std::string> Read()
+    {
+        beast::flat_buffer buffer;
+        beast::error_code ec;
+        stream.read(buffer, ec);
+        if (ec)
+            return Error { "ReadFailed", ec.message() };
+        lastWasText = stream.got_text();
+        return beast::buffers_to_string(buffer.data());
+    }
+
+    net::io_context ioContext;
+    websocket::stream<tcp::socket> stream;
+    bool lastWasText { false };
+};
+
+// One plain HTTP exchange on a connection of its own.
+inline http::response<http::string_body> Exchange(std::uint16_t port, http::request<http::string_body> request)
+{
+    net::io_context ioContext;
+    tcp::socket socket(ioContext);
+    socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+    request.prepare_payload();
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    return response;
+}
+
+} // namespace zintorel::devicelink
