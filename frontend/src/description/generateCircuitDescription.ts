@@ -22,8 +22,9 @@ export function generateCircuitDescription(manager: CanvasManager): CircuitFile 
       components.push({ id: wrapper.id, type: componentTypeOf(element), position: wrapper.position });
     }
   }
-  const idOf = (element: object): string | undefined =>
-    manager.canvasElements.find((wrapper) => wrapper.element === element)?.id;
+  const ids = new Map<object, string>();
+  for (const wrapper of manager.canvasElements) if (!ids.has(wrapper.element)) ids.set(wrapper.element, wrapper.id);
+  const idOf = (element: object): string | undefined => ids.get(element);
   const connections = [];
   for (const record of manager.connectionManager.getConnections()) {
     const node = idOf(record.node);
@@ -33,6 +34,6 @@ export function generateCircuitDescription(manager: CanvasManager): CircuitFile 
   }
   const node_links = manager.connectionManager
     .getNodeLinks()
-    .map((group) => group.map((wire) => manager.getManagedElement(wire).id));
+    .map((group) => group.map((wire) => idOf(wire) ?? manager.getManagedElement(wire).id));
   return CircuitFile.createFrom({ circuit_name: '', nodes, components, connections, node_links });
 }

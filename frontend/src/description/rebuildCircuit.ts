@@ -1,5 +1,5 @@
 import type { CanvasManager } from '../canvas/CanvasManager';
-import { isComponent, isWire } from '../canvas/PlacedElement';
+import { isComponent, isWire, type PlacedElement } from '../canvas/PlacedElement';
 import type { CircuitFile } from '../files/CircuitFile';
 import { WireNode } from '../wires/WireNode';
 import { createComponentByType } from './createComponentByType';
@@ -19,7 +19,10 @@ export function rebuildCircuit(manager: CanvasManager, circuit: CircuitFile): vo
     if (!a || !b) throw new Error(`wire ${entry.id} has no two end points`);
     manager.addToCanvas(new WireNode(a, b), { x: 0, y: 0 }, true, entry.id);
   }
-  const elementWithId = (id: string) => manager.canvasElements.find((wrapper) => wrapper.id === id)?.element;
+  // The first wrapper under an id wins, as a scan from the start would find it.
+  const elements = new Map<string, PlacedElement>();
+  for (const wrapper of manager.canvasElements) if (!elements.has(wrapper.id)) elements.set(wrapper.id, wrapper.element);
+  const elementWithId = (id: string) => elements.get(id);
   for (const entry of circuit.connections ?? []) {
     const wire = elementWithId(entry.node);
     const component = elementWithId(entry.component);
