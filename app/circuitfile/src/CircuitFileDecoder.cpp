@@ -120,7 +120,7 @@ std::string_view ExpectedKind(Target const& target)
 class CircuitFileReader {
 public:
     CircuitFileReader(PreparedJsonText const& prepared, CircuitFile& circuit)
-        : m_negativeZeros(prepared.negativeZeroNumbers)
+        : m_prepared(prepared)
         , m_root(&circuit)
     {
     }
@@ -142,14 +142,16 @@ public:
 
     bool number_integer(std::int64_t value)
     {
-        bool const negativeZero = IsNegativeZero();
+        NumberNotes const notes = NextNumber();
+        if (notes.overflowing)
+            return Overflowing();
         return Store(NextTarget(), "an integer", [&](auto pointer) {
             using T = std::remove_pointer_t<decltype(pointer)>;
             if constexpr (std::is_same_v<T, std::int64_t>) {
                 *pointer = value;
                 return true;
             } else if constexpr (std::is_same_v<T, double>) {
-                *pointer = negativeZero ? -0.0 : static_cast<double>(value);
+                *pointer = notes.negativeZero ? -0.0 : static_cast<double>(value);
                 return true;
             } else {
                 return false;
@@ -159,7 +161,8 @@ public:
 
     bool number_unsigned(std::uint64_t value)
     {
-        ++m_numberCount;
+        if (NextNumber().overflowing)
+            return Overflowing();
         return Store(NextTarget(), "an integer out of the signed 64-bit range", [&](auto pointer) {
             using T = std::remove_pointer_t<decltype(pointer)>;
             if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -178,7 +181,8 @@ public:
 
     bool number_float(double value, std::string const&)
     {
-        ++m_numberCount;
+        if (NextNumber().overflowing)
+            return Overflowing();
         return Store(NextTarget(), "a number with a fraction or an exponent", [&](auto pointer) {
             using T = std::remove_pointer_t<decltype(pointer)>;
             if constexpr (std::is_same_v<T, double>) {
@@ -297,12 +301,27 @@ private:
         bool isArguments { false };
     };
 
-    bool IsNegativeZero()
+    struct NumberNotes {
+        bool negativeZero { false };
+        bool overflowing { false };
+    };
+
+    // What the text of the number that is being read said beyond its value.
+    NumberNotes NextNumber()
     {
         std::size_t const ordinal = m_numberCount++;
-        while (m_nextNegativeZero < m_negativeZeros.size() && m_negativeZeros[m_nextNegativeZero] < ordinal)
-            ++m_nextNegativeZero;
-        return m_nextNegativeZero < m_negativeZeros.size() && m_negativeZeros[m_nextNegativeZero] == ordinal;
+        auto const noted = [ordinal](std::vector<std::size_t> const& ordinals, std::size_t& next) {
+            while (next < ordinals.size() && ordinals[next] < ordinal)
+                ++next;
+            return next < ordinals.size() && ordinals[next] == ordinal;
+        };
+        return { noted(m_prepared.negativeZeroNumbers, m_nextNegativeZero), noted(m_prepared.overflowingNumbers, m_nextOverflowing) };
+    }
+
+    // A number that no double holds is good only where no field takes it.
+    bool Overflowing()
+    {
+        return Store(NextTarget(), "a number beyond the range of a double", [](auto) { return false; });
     }
 
     // Where the value that starts now goes; in a list, it is a new element at the end.
@@ -385,8 +404,9 @@ private:
         return false;
     }
 
-    std::vector<std::size_t> const& m_negativeZeros;
+    PreparedJsonText const& m_prepared;
     std::size_t m_nextNegativeZero { 0 };
+    std::size_t m_nextOverflowing { 0 };
     std::size_t m_numberCount { 0 };
     CircuitFile* m_root;
     std::optional<std::size_t> m_arrayPosition;

@@ -1,5 +1,9 @@
 #include "JsonText.h"
 
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
 namespace zintorel::app {
 
 namespace {
@@ -38,6 +42,67 @@ bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool IsNumberByte(char c)
 {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `token` is a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view token)
+{
+    std::size_t i = 0;
+    auto const digits = [&] {
+        std::size_t const start = i;
+        while (i < token.size() && IsDigit(token[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < token.size() && token[i] == '-')
+        ++i;
+    if (i < token.size() && token[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == token.size();
+}
+
+// Whether a JSON number lies beyond the largest double (rather than below the smallest one, which reads
+// as zero).
+bool Overflows(std::string_view token)
+{
+    double value = 0;
+    if (std::from_chars(token.data(), token.data() + token.size(), value).ec != std::errc::result_out_of_range)
+        return false;
+    // The decimal exponent of the first digit that is not zero tells the two apart.
+    std::size_t const exponentAt = std::min(token.find_first_of("eE"), token.size());
+    std::string_view const mantissa = token.substr(0, exponentAt);
+    std::size_t const point = std::min(mantissa.find('.'), mantissa.size());
+    std::size_t const first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return false;
+    long long exponent = first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (exponentAt < token.size()) {
+        std::string_view digits = token.substr(exponentAt + 1);
+        bool const negative = digits.front() == '-';
+        if (digits.front() == '-' || digits.front() == '+')
+            digits.remove_prefix(1);
+        long long stated = 0;
+        for (char const c : digits)
+            stated = std::min(stated * 10 + (c - '0'), 1'000'000'000LL);
+        exponent += negative ? -stated : stated;
+    }
+    return exponent > 0;
 }
 
 } // namespace
@@ -119,10 +184,16 @@ PreparedJsonText PrepareJsonText(std::string_view document)
             std::size_t end = i + 1;
             while (end < document.size() && IsNumberByte(document[end]))
                 ++end;
-            if (document.substr(i, end - i) == "-0")
+            std::string_view const token = document.substr(i, end - i);
+            if (token == "-0")
                 prepared.negativeZeroNumbers.push_back(numberCount);
+            if (IsJsonNumber(token) && Overflows(token)) {
+                prepared.overflowingNumbers.push_back(numberCount);
+                out += '0';
+            } else {
+                out.append(token);
+            }
             ++numberCount;
-            out.append(document.substr(i, end - i));
             i = end;
             continue;
         }

@@ -16,12 +16,16 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 // A JSON text made fit for the strict parser, with the meaning that the circuit file gives to what that
 // parser refuses: every byte that is not part of valid UTF-8 becomes U+FFFD, and a \u escape of a UTF-16
-// surrogate that is not one half of a pair becomes \ufffd. The parser also reads "-0" as the integer 0, so
-// the ordinals (from 0, counting every number in the text in order) of the numbers written "-0" are kept:
-// a coordinate given so is the negative zero.
+// surrogate that is not one half of a pair becomes \ufffd.
+//
+// Numbers are counted in the order they stand, from 0, and two kinds are noted by their ordinals. The
+// parser reads "-0" as the integer 0, but a coordinate given so is the negative zero. The parser refuses a
+// number too large for a double wherever it stands, but under a key that no field takes it is as good as
+// any other; such a number is written "0" in the prepared text, and a field that takes it refuses it.
 struct PreparedJsonText {
     std::string text;
     std::vector<std::size_t> negativeZeroNumbers;
+    std::vector<std::size_t> overflowingNumbers;
 };
 
 PreparedJsonText PrepareJsonText(std::string_view document);

@@ -142,6 +142,18 @@ TEST(CircuitFileDecoder, ReadsInvalidUtf8AndUnpairedSurrogatesAsReplacementChara
 TEST(CircuitFileDecoder, AcceptsOneValueWithWhiteSpaceAroundIt)
 {
     EXPECT_EQ(Decoded(" \r\n\t{\"circuit_name\":\"a\"} \r\n\t").circuit_name, "a");
+    // A byte order mark before the value is no content.
+    EXPECT_EQ(Decoded("\xEF\xBB\xBF{\"circuit_name\":\"a\"}").circuit_name, "a");
+}
+
+TEST(CircuitFileDecoder, IgnoresNumbersBeyondTheRangeOfADoubleUnderUnknownKeys)
+{
+    CircuitFile const circuit = Decoded(R"({"scale":1e400,"history":[-1.5E+999,{"at":123e99999999999999999999}],)"
+                                        R"("components":[{"position":{"x":-0,"y":1e-400},"zoom":1e309}]})");
+    ASSERT_TRUE(circuit.components.has_value());
+    EXPECT_TRUE(std::signbit((*circuit.components)[0].position.x));
+    EXPECT_EQ((*circuit.components)[0].position.y, 0.0);
+    EXPECT_TRUE(DecodeCircuitFile(R"({"scale":1e400x})").HasError());
 }
 
 struct RefusalCase {
@@ -182,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(CircuitFileDecoder, Refusals,
         RefusalCase { "TopLevelList", R"([])", "the circuit must be an object, not a list" },
         RefusalCase { "TopLevelNumber", R"(5)", "the circuit must be an object" },
         RefusalCase { "TopLevelText", R"("circuit")", "the circuit must be an object" },
-        RefusalCase { "CoordinateOutOfRange", R"({"nodes":[{"points":[{"x":1e400}]}]})", "not valid JSON" },
+        RefusalCase { "CoordinateTooLarge", R"({"nodes":[{"points":[{"x":1e400}]}]})", "nodes[0].points[0].x must be a number, not a number beyond" },
+        RefusalCase { "IndexTooLargeForADouble", R"({"connections":[{"index":-1E+999}]})", "connections[0].index must be a signed 64-bit integer, not a number beyond" },
         RefusalCase { "TrailingGarbage", R"({"circuit_name":"a"} x)", "not valid JSON" },
         RefusalCase { "SecondValue", R"({}{})", "not valid JSON" }, RefusalCase { "Empty", "", "not valid JSON" },
         RefusalCase { "OnlyWhiteSpace", " \n", "not valid JSON" }, RefusalCase { "Truncated", R"({"nodes":[)", "not valid JSON" },
