@@ -5,10 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -61,19 +67,33 @@ struct Field {
     Target target;
 };
 
-// The fields of each record in declared order.
-std::vector<Field> FieldsOf(Point& point) { return { { "x", &point.x }, { "y", &point.y } }; }
-std::vector<Field> FieldsOf(NodeFileRepr& node) { return { { "id", &node.id }, { "points", &node.points } }; }
-std::vector<Field> FieldsOf(ComponentFileRepr& component)
+// The fields of one record in declared order; no record has more than five.
+struct FieldList {
+    std::array<Field, 5> fields {};
+    std::size_t count { 0 };
+
+    FieldList() = default;
+    FieldList(std::initializer_list<Field> list)
+        : count(list.size())
+    {
+        std::copy(list.begin(), list.end(), fields.begin());
+    }
+
+    std::span<Field const> View() const { return { fields.data(), count }; }
+};
+
+FieldList FieldsOf(Point& point) { return { { "x", &point.x }, { "y", &point.y } }; }
+FieldList FieldsOf(NodeFileRepr& node) { return { { "id", &node.id }, { "points", &node.points } }; }
+FieldList FieldsOf(ComponentFileRepr& component)
 {
     return { { "id", &component.id }, { "type", &component.type }, { "position", &component.position } };
 }
-std::vector<Field> FieldsOf(ConnectionFileRepr& connection)
+FieldList FieldsOf(ConnectionFileRepr& connection)
 {
     return { { "node", &connection.node }, { "component", &connection.component }, { "type", &connection.type },
         { "index", &connection.index } };
 }
-std::vector<Field> FieldsOf(CircuitFile& circuit)
+FieldList FieldsOf(CircuitFile& circuit)
 {
     return { { "circuit_name", &circuit.circuit_name }, { "nodes", &circuit.nodes }, { "components", &circuit.components },
         { "connections", &circuit.connections }, { "node_links", &circuit.node_links } };
@@ -233,7 +253,7 @@ public:
         if (m_skipDepth > 0)
             return true;
         Frame& frame = m_frames.back();
-        Field const* field = FieldNamedBy(frame.fields, key);
+        Field const* field = FieldNamedBy(frame.fields.View(), key);
         frame.pending = field ? field->target : Target {};
         frame.location = field ? field->key : std::string_view {};
         return true;
@@ -291,7 +311,7 @@ public:
 private:
     struct Frame {
         // An object: its fields, and where the value after its last key goes.
-        std::vector<Field> fields {};
+        FieldList fields {};
         Target pending {};
         std::string_view location {};
         // A list: the list that its elements are added to, and how many it has had.
