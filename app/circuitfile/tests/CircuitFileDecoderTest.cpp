@@ -33,7 +33,8 @@ std::string Reencoded(std::string_view document)
 CircuitFile SampleCircuit()
 {
     CircuitFile circuit;
-    circuit.circuit_name = "Porta <E> & \"OU\"";
+    using namespace std::string_literals;
+    circuit.circuit_name = "Porta <E> & \"OU\"\t\0\x1f\\ \xE2\x80\xA8 \xC3\xA7"s;
     circuit.nodes = { { "1700000000000--0", std::vector<Point> { { -12.25, 40 }, { 1e-7, 3e21 } } } };
     circuit.components = { { "1700000000000--1", "AND", { 100, -0.0 } }, { "1700000000000--2", "CLOCK_SOURCE", { 0.1, 1.0 / 3 } } };
     circuit.connections = { { "1700000000000--0", "1700000000000--1", "INPUT", 1 } };
