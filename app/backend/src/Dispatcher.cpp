@@ -79,7 +79,16 @@ struct ArgumentDecoder<CircuitFile> {
 
 std::string EncodeText(std::string const& text)
 {
-    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The level words of every poll, and most texts, are printable ASCII that needs no escape.
+    bool const plain = std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain)
+        return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
 }
 
 Result<std::string> EncodeResult(std::int64_t value) { return std::to_string(value); }

@@ -1,4 +1,5 @@
 #include "BackendCalls.h"
+#include "RecordingSocket.h"
 
 #include <backend/Log.h>
 
@@ -85,6 +86,24 @@ TEST_F(FatalExits, PollingEndsTheProcessForAnExternalOutputThatIsNoOutputReader)
             std::this_thread::sleep_for(std::chrono::seconds(10));
         },
         ExitedWithCode(1), LogLineWith(fmt::format("ReadOutputState[^\n]* {}\n$", source)));
+}
+
+TEST_F(FatalExits, PollingEndsTheProcessAtTheFirstReadingForAnExternalSourceThatIsNoSource)
+{
+    auto backend = NewBackend();
+    auto board = std::make_shared<testing::RecordingSocket>();
+    backend->deviceRegistry->AddConnection(board);
+    auto const output = CallForId(*backend, "CreateOutput");
+    EXPECT_EXIT(
+        {
+            Call(*backend, "AssociateExternalSource", fmt::format("[{}, 0, 13]", output));
+            // Without a reading the id is never looked up.
+            testing::WaitFor([&] { return board->Messages().size() >= 4; });
+            std::fputs("three ticks without a reading\n", stderr);
+            (void)backend->deviceRegistry->SetConnectionPinReading(0, 13, "LOW");
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+        },
+        ExitedWithCode(1), fmt::format("^three ticks without a reading\n[0-9/]{{10}} [0-9:]{{8}} SetSourceState[^\n]* {}\n$", output));
 }
 
 TEST_F(FatalExits, APulseSourceThatIsNoSourceEndsTheProcessAtItsFirstTick)
