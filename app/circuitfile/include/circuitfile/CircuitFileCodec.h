@@ -31,7 +31,9 @@ Result<std::string> EncodeLoadedCircuit(LoadedCircuit const& loaded);
 // Reads one JSON value followed by nothing but white space. A key matches its field exactly, else without
 // regard to case; unknown keys are ignored; of a key given twice the later value wins; a missing key leaves
 // its field empty and null leaves it as it is; a value of the wrong kind fails the whole document. A
-// top-level null gives an empty circuit. Bytes that are not valid UTF-8 inside a text read as U+FFFD.
+// top-level null gives an empty circuit. Bytes that are not valid UTF-8 inside a text read as U+FFFD, and
+// so does a \u escape of half a surrogate pair. "-0" reads as the negative zero. A UTF-8 byte order mark
+// before the value is skipped. A number beyond the range of a double fails only where a field takes it.
 Result<CircuitFile> DecodeCircuitFile(std::string_view document);
 
 // The same rules for element `position` (from 0) of a JSON array text, such as the argument list of a page
