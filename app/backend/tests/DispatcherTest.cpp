@@ -92,6 +92,8 @@ TEST(Dispatch, NullLeavesTheZeroValue)
     EXPECT_EQ(Call(*backend, "ReadSourceState", "[null]"), R"("HIGH")");
     EXPECT_EQ(Call(*backend, "SetSourceState", "[0, null]"), "null"); // the empty text: no level word
     EXPECT_EQ(Call(*backend, "ReadSourceState", "[0]"), R"("HIGH")");
+    // A null name and a null circuit decode; the call goes on to the dialog, which is not there yet.
+    EXPECT_THAT(Call(*backend, "SaveFileDialog", "[null, null]"), HasSubstr("save dialog cannot be shown"));
 }
 
 TEST(Dispatch, TakesTheLargestAndSmallestIntegers)

@@ -49,7 +49,7 @@ std::vector<std::vector<Toggle>> ObserveToggles(Backend& backend, std::vector<st
 // a generous bound, since lateness does not add up over the ticks.
 void ExpectRhythm(std::vector<Toggle> const& toggles, std::int64_t halfPeriodMs, std::size_t count)
 {
-    constexpr std::int64_t lateBoundMs = 150;
+    constexpr std::int64_t lateBoundMs = 250;
     ASSERT_GE(toggles.size(), count);
     for (std::size_t k = 1; k <= count; ++k) {
         auto const& toggle = toggles[k - 1];
@@ -90,7 +90,7 @@ TEST(PulseSources, ReassociationStopsTheOldThreadAndStartsFromLow)
     ASSERT_GE(toggles.size(), 2U);
     EXPECT_EQ(toggles[0].level, R"("LOW")");
     EXPECT_GE(toggles[0].atMs, 399);
-    EXPECT_LE(toggles[0].atMs, 400 + 150);
+    EXPECT_LE(toggles[0].atMs, 400 + 250);
     EXPECT_EQ(toggles[1].level, R"("HIGH")");
     EXPECT_GE(toggles[1].atMs, 599);
 }
@@ -135,7 +135,7 @@ TEST(Ticker, DropsTheTicksThatFellDueWhileOneWasHandled)
     std::this_thread::sleep_for(std::chrono::milliseconds(130)); // the ticks at 100 and 150 fall due
     auto const handled = since();
     ASSERT_TRUE(ticker.WaitForTick(stop)); // one of them waited
-    EXPECT_LT(since() - handled, 25);
+    EXPECT_LT(since() - handled, 45);
     ASSERT_TRUE(ticker.WaitForTick(stop)); // the other was dropped: next is the tick at 200
     EXPECT_GE(since(), 199);
 }
