@@ -1,0 +1,239 @@
+// The editor page in the real window: the start page, the title and its unsaved mark, the Home question,
+// the zoom text with Ctrl+wheel and "Centralizar", one level poll after leaving and re-entering, and a
+// circuit opened and saved again through the real file dialogs.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, beforeEach, test } from 'node:test';
+import { promisify } from 'node:util';
+
+import { Key, Origin } from 'selenium-webdriver';
+
+import { METHOD, startSession, waitFor, x11 } from '../harness/index.mjs';
+
+const xdotool = (...args) => promisify(execFile)('xdotool', args, { timeout: 10000 });
+
+const READ_METHODS = [METHOD.ReadNodeState, METHOD.ReadOutputState, METHOD.ReadSourceState];
+
+let session;
+let driver;
+before(async () => {
+  session = await startSession();
+  driver = session.driver;
+});
+after(async () => {
+  await session?.stop();
+});
+// Every test starts on the start page.
+beforeEach(async () => {
+  if (await exists('.circuit')) await leaveEditor();
+});
+
+const text = (selector) => driver.executeScript(`return document.querySelector(arguments[0])?.textContent.trim() ?? null`, selector);
+const exists = (selector) => driver.executeScript(`return document.querySelector(arguments[0]) !== null`, selector);
+const titleValue = () => driver.executeScript(`return document.querySelector('.title-input').value`);
+// The zoom text is drawn on the canvas: read it from the rendering application's stage.
+const zoomText = () =>
+  driver.executeScript(`const app = window.__PIXI_APP__;
+    if (!app || !app.stage) return null;
+    const label = app.stage.children.find((child) => typeof child.text === 'string' && child.text.endsWith('%'));
+    return label ? label.text : null;`);
+
+async function clickButton(label) {
+  const button = await waitFor(
+    () => driver.executeScript(`return [...document.querySelectorAll('button')].find((b) => b.textContent.includes(arguments[0])) ?? null`, label),
+    { what: `the button "${label}"` },
+  );
+  await button.click();
+}
+
+async function enterNewCircuit() {
+  await clickButton('Novo Circuito');
+  await waitFor(() => zoomText(), { what: 'the editor canvas' });
+}
+
+async function leaveEditor() {
+  await driver.findElement({ css: '.btn-logo' }).click();
+  const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
+  assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
+  await alert.accept();
+  await waitFor(() => exists('.home-container'), { what: 'the start page' });
+}
+
+// Draws one wire with the wire tool: a click on "Nó", then two clicks on the canvas.
+async function drawWire() {
+  const width = await driver.executeScript('return window.innerWidth');
+  const click = (x, y) => driver.actions().move({ origin: Origin.VIEWPORT, x, y }).click().perform();
+  await click(width / 2 - 200 + 25, 55);
+  await click(600, 500);
+  await click(800, 560);
+}
+
+// Counts the read calls that reach the back end during the given time, at the page's message handler
+// (the call function itself cannot be replaced).
+async function readCallsDuring(ms) {
+  return driver.executeAsyncScript(
+    `const [methods, ms, done] = arguments;
+     const handler = window.webkit.messageHandlers.zintorel;
+     const original = handler.postMessage;
+     let count = 0;
+     handler.postMessage = function (message) {
+       if (methods.includes(JSON.parse(message).index)) count++;
+       return original.call(this, message);
+     };
+     setTimeout(() => { handler.postMessage = original; done(count); }, ms);`,
+    READ_METHODS,
+    ms,
+  );
+}
+
+test('the start page shows the logo and its two buttons', { timeout: 30000 }, async () => {
+  await waitFor(() => exists('.home-container'), { what: 'the start page' });
+  const logo = await driver.executeScript(`const img = document.querySelector('.home-container > img');
+    return img && { alt: img.alt, width: img.width, loaded: img.complete && img.naturalWidth };`);
+  assert.deepEqual(logo, { alt: 'Zintorel', width: 400, loaded: 968 });
+  const captions = await driver.executeScript(`return [...document.querySelectorAll('.btn-file')].map((b) => b.textContent.trim())`);
+  assert.deepEqual(captions, ['Novo Circuito', 'Abrir Circuito']);
+});
+
+test('a new circuit is "Meu circuito" without "*"; a changed title gets "*" and keeps it', { timeout: 60000 }, async () => {
+  await enterNewCircuit();
+  assert.equal(await titleValue(), 'Meu circuito');
+  assert.equal(await text('.title-box'), '');
+  const input = await driver.findElement({ css: '.title-input' });
+  await input.sendKeys('!');
+  await waitFor(async () => (await text('.title-box')) === '*', { what: 'the unsaved mark' });
+  await input.sendKeys(Key.BACK_SPACE);
+  assert.equal(await titleValue(), 'Meu circuito');
+  assert.equal(await text('.title-box'), '*');
+});
+
+test('the Home question: cancelled keeps the editor, accepted shows the start page', { timeout: 60000 }, async () => {
+  await enterNewCircuit();
+  await driver.findElement({ css: '.btn-logo' }).click();
+  const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
+  assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
+  await alert.dismiss();
+  assert.equal(await exists('.circuit'), true);
+  assert.equal(await exists('.home-container'), false);
+  await leaveEditor();
+  assert.equal(await exists('.circuit'), false);
+});
+
+test('the zoom text reads "100%", follows Ctrl+wheel, and "Centralizar" brings it back', { timeout: 60000 }, async () => {
+  await enterNewCircuit();
+  assert.equal(await zoomText(), '100%');
+  // A real wheel turn away from the user with Ctrl held, through the display.
+  const window = await x11.waitForWindow('^Zintorel$');
+  await xdotool('windowactivate', '--sync', window);
+  await xdotool('mousemove', '--window', window, '600', '400');
+  await xdotool('keydown', 'ctrl');
+  await xdotool('click', '--repeat', '3', '--delay', '50', '4');
+  await xdotool('keyup', 'ctrl');
+  const zoomed = await waitFor(async () => {
+    const shown = await zoomText();
+    return shown !== '100%' ? shown : null;
+  }, { what: 'a changed zoom text' });
+  assert.match(zoomed, /^\d+%$/);
+  // Ctrl+wheel zooms the canvas, never the page itself.
+  assert.equal(await driver.executeScript('return window.visualViewport ? window.visualViewport.scale : 1'), 1);
+
+  const height = await driver.executeScript('return window.innerHeight');
+  await driver.actions().move({ origin: Origin.VIEWPORT, x: 175, y: height - 45 }).click().perform();
+  await waitFor(async () => (await zoomText()) === '100%', { what: 'the zoom text back at 100%' });
+});
+
+test('after leaving and re-entering the editor exactly one level poll runs', { timeout: 90000 }, async () => {
+  await enterNewCircuit();
+  await drawWire();
+  await waitFor(async () => (await readCallsDuring(300)) > 0, { what: 'the first poll of the drawn wire' });
+  await leaveEditor();
+  assert.equal(await readCallsDuring(500), 0, 'the start page polls nothing');
+
+  await enterNewCircuit();
+  await drawWire();
+  await waitFor(async () => (await readCallsDuring(300)) > 0, { what: 'the poll of the new wire' });
+  // One polled wire at one read every 100 ms: about 20 in two seconds; the old canvas would double it.
+  const reads = await readCallsDuring(2000);
+  assert.ok(reads >= 12 && reads <= 26, `${reads} read calls in 2 s`);
+});
+
+const KINDS = ['NOT', 'AND', 'OR', 'NAND', 'NOR', 'XOR', 'SOURCE', 'EXTERNAL_SOURCE', 'CLOCK_SOURCE', 'OUTPUT', 'EXTERNAL_OUTPUT'];
+const ALL_KINDS = {
+  circuit_name: 'Todos os tipos',
+  nodes: [
+    { id: '1767225600000--0', points: [{ x: 300, y: 640 }, { x: 400, y: 120 }] },
+    { id: '1767225600000--1', points: [{ x: 300, y: 40 }, { x: 600, y: 940 }] },
+    { id: '1767225600000--2', points: [{ x: 900, y: 100 }, { x: 1000, y: 100 }] },
+    { id: '1767225600000--3', points: [{ x: 900, y: 200 }, { x: 1000, y: 200.5 }] },
+    { id: '1767225600000--4', points: [{ x: 900, y: 300 }, { x: 1000, y: 300 }] },
+  ],
+  components: KINDS.map((type, i) => ({ id: `1767225600001--${i}`, type, position: { x: i % 2 === 0 ? 300 : 600, y: i * 100 - 0.25 } })),
+  connections: [
+    { node: '1767225600000--0', component: '1767225600001--6', type: 'OUTPUT', index: 0 },
+    { node: '1767225600000--0', component: '1767225600001--1', type: 'INPUT', index: 1 },
+    { node: '1767225600000--1', component: '1767225600001--0', type: 'OUTPUT', index: 0 },
+    { node: '1767225600000--1', component: '1767225600001--9', type: 'INPUT', index: 0 },
+  ],
+  node_links: [['1767225600000--2', '1767225600000--3', '1767225600000--4']],
+};
+
+// Answers that arrived for the given methods since the page was loaded (counted at the message handler).
+async function countAnswers(methods) {
+  await driver.executeScript(
+    `const methods = arguments[0];
+     const handler = window.webkit.messageHandlers.zintorel;
+     if (handler.__answers) return;
+     const original = handler.postMessage;
+     handler.__answers = 0;
+     handler.postMessage = function (message) {
+       const answered = original.call(this, message);
+       if (methods.includes(JSON.parse(message).index)) answered.then(() => handler.__answers++, () => {});
+       return answered;
+     };`,
+    methods,
+  );
+  return () => driver.executeScript('return window.webkit.messageHandlers.zintorel.__answers');
+}
+
+async function chooseInDialog(file, ...firstKeys) {
+  const chooser = await x11.waitForDialog();
+  if (firstKeys.length > 0) await x11.pressKeys(chooser, ...firstKeys);
+  await x11.typeText(chooser, file);
+  await x11.pressKeys(chooser, 'Return');
+  await x11.waitForNoDialog();
+}
+
+test('a circuit with one part of each kind, opened and saved through the dialogs, keeps everything', { timeout: 90000 }, async () => {
+  const folder = fs.mkdtempSync(path.join(session.environment.folder, 'circuits-'));
+  const opened = path.join(folder, 'todos.ztl');
+  fs.writeFileSync(opened, JSON.stringify(ALL_KINDS));
+  const answers = await countAnswers([METHOD.AttachNodeToInput, METHOD.AttachNodeToOutput, METHOD.LinkNodes]);
+
+  await clickButton('Abrir Circuito');
+  await chooseInDialog(opened, 'ctrl+l');
+  await waitFor(() => zoomText(), { what: 'the editor with the opened circuit' });
+  assert.equal(await titleValue(), 'Todos os tipos');
+  assert.equal(await text('.title-box'), '');
+  await waitFor(async () => (await answers()) === 6, { what: 'the four attachments and two links' });
+
+  await clickButton('Salvar');
+  await chooseInDialog(path.join(folder, 'copia'), 'ctrl+a');
+  const copy = path.join(folder, 'copia.ztl');
+  await waitFor(() => fs.existsSync(copy), { what: 'the saved file' });
+  await waitFor(async () => (await text('.title-box')) === '', { what: 'the unsaved mark to go' });
+
+  const saved = JSON.parse(fs.readFileSync(copy, 'utf8'));
+  assert.equal(saved.circuit_name, ALL_KINDS.circuit_name);
+  assert.deepEqual(saved.nodes, ALL_KINDS.nodes);
+  assert.deepEqual(saved.components, ALL_KINDS.components);
+  // Attach and link answers come back in any order: the records and the group's members follow them.
+  const byKey = (list) => [...list].sort((a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b)));
+  assert.deepEqual(byKey(saved.connections), byKey(ALL_KINDS.connections));
+  assert.equal(saved.node_links.length, 1);
+  const [head, ...rest] = saved.node_links[0];
+  assert.equal(head, ALL_KINDS.node_links[0][0]);
+  assert.deepEqual(rest.sort(), ALL_KINDS.node_links[0].slice(1).sort());
+});
