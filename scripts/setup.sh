@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev nlohmann-json3-dev libfmt-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  xvfb xauth dbus-x11 xdotool
+  xvfb xauth dbus-x11 xdotool openbox x11-utils
   clang libclang-rt-14-dev
   librsvg2-bin
 )
