@@ -38,22 +38,30 @@ bool IsPeerGone(beast::error_code ec)
         || ec == net::error::broken_pipe;
 }
 
+// What an accepted connection's thread owns. The runtime comes first so that it goes last: the socket
+// must not outlive the I/O context it belongs to.
+struct ConnectionTask {
+    std::shared_ptr<IoRuntime> runtime;
+    std::shared_ptr<DeviceSocketHandler> handler;
+    tcp::socket socket;
+};
+
 // The body of each accepted connection's thread: read one request and hand it to the handler, which keeps
 // the thread for as long as the board stays connected.
-void ServeConnection(tcp::socket socket, std::shared_ptr<DeviceSocketHandler> handler, std::shared_ptr<IoRuntime> runtime)
+void ServeConnection(ConnectionTask& task)
 {
     beast::flat_buffer buffer;
     HttpRequest request;
     beast::error_code ec;
-    http::read(socket, buffer, request, ec);
-    ResponseWriter response(std::move(socket), std::move(runtime));
+    http::read(task.socket, buffer, request, ec);
+    ResponseWriter response(std::move(task.socket), task.runtime);
     if (ec) {
         // Not HTTP at all, or too large: answered as a bad request, like any server would.
         if (!IsPeerGone(ec))
             (void)response.WriteError(HttpRequest { http::verb::get, "/", 11 }, http::status::bad_request);
         return;
     }
-    handler->ServeHTTP(response, request);
+    task.handler->ServeHTTP(response, request);
 }
 
 struct ListenAddress {
@@ -120,7 +128,8 @@ struct DeviceServer::Acceptor {
         }
         retryDelay = std::chrono::milliseconds { 0 };
         try {
-            std::thread(ServeConnection, std::move(socket), handler, runtime).detach();
+            auto task = std::make_unique<ConnectionTask>(ConnectionTask { runtime, handler, std::move(socket) });
+            std::thread([task = std::move(task)] { ServeConnection(*task); }).detach();
         } catch (std::system_error const&) {
             // No thread to serve it: the connection is dropped and accepting goes on.
         }

@@ -8,8 +8,8 @@
 namespace zintorel::devicelink {
 
 ResponseWriter::ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime)
-    : socket(std::move(socket))
-    , runtime(std::move(runtime))
+    : runtime(std::move(runtime))
+    , socket(std::move(socket))
 {
 }
 

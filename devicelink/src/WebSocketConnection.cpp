@@ -10,8 +10,8 @@ namespace zintorel::devicelink {
 
 WebSocketConnection::WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
     std::size_t readBufferBytes, std::size_t maxMessageBytes)
-    : stream(std::move(stream))
-    , runtime(std::move(runtime))
+    : runtime(std::move(runtime))
+    , stream(std::move(stream))
     , readBufferBytes(readBufferBytes)
     , maxMessageBytes(maxMessageBytes)
     , writeTimer(this->stream.get_executor())

@@ -122,6 +122,9 @@ TEST_F(DeviceServerTest, BoardsAreRegisteredTheirMessagesLandAndAReconnectStarts
     EXPECT_THAT(store->GetConnectionPinReadings(2).Value(), IsEmpty());
     EXPECT_THAT(store->ListConnectionIds(), UnorderedElementsAre(1, 2));
 
+    // The opening line is written before the first message is read.
+    first->SendText("READING 1:LOW");
+    ASSERT_TRUE(WaitForReading(2, 1, "LOW"));
     auto logged = log->Text();
     EXPECT_THAT(logged, HasSubstr("device connection 0 opened"));
     EXPECT_THAT(logged, HasSubstr("device connection 0 message: READING 13:HIGH"));

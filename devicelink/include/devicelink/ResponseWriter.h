@@ -27,8 +27,9 @@ public:
     std::shared_ptr<IoRuntime> const& Runtime() const { return runtime; }
 
 private:
-    tcp::socket socket;
+    // First, so that it goes last: the socket belongs to its I/O context.
     std::shared_ptr<IoRuntime> runtime;
+    tcp::socket socket;
 };
 
 } // namespace zintorel::devicelink

@@ -56,8 +56,9 @@ private:
     void OnReadSome(beast::error_code ec, std::size_t bytes);
     void CloseTooBig();
 
-    websocket::stream<tcp::socket> stream;
+    // First, so that it goes last: the stream and the timer belong to its I/O context.
     std::shared_ptr<IoRuntime> runtime;
+    websocket::stream<tcp::socket> stream;
     std::size_t readBufferBytes;
     std::size_t maxMessageBytes;
     net::steady_timer writeTimer;
