@@ -1,10 +1,13 @@
 // Builds circuits through the engine's interface and times them:
 //   chain: source -> node -> NOT -> node -> ... -> output reader of N gates; flips the source.
 //   adder: an N-bit ripple-carry adder of XOR, AND and OR gates; flips every input in turn.
-// Usage: engine_benchmark [--max-chain N]
+// Each figure is given for the indexed engine and for the plain-list reference engine.
+// Usage: engine_benchmark [--max-chain N] [--plain-max-chain N] [--plain-max-bits N]
 
 #include <engine/Simulator.h>
+#include <reference/Simulator.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +33,11 @@ namespace E = zintorel::engine;
 #include "EngineCircuits.inc"
 } // namespace indexed
 
+namespace plain {
+namespace E = zintorel::engine::reference;
+#include "EngineCircuits.inc"
+} // namespace plain
+
 namespace {
 
 template<typename Figures>
@@ -50,9 +58,15 @@ void PrintAdder(char const* engine, int bits, Figures const& figures)
 int main(int argc, char** argv)
 {
     std::int64_t maxChain = 100'000;
+    std::int64_t plainMaxChain = 10'000;
+    int plainMaxBits = 512;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--max-chain") == 0)
             maxChain = std::atoll(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain-max-chain") == 0)
+            plainMaxChain = std::atoll(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain-max-bits") == 0)
+            plainMaxBits = std::atoi(argv[i + 1]);
     }
 
     std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
@@ -60,12 +74,18 @@ int main(int argc, char** argv)
     for (std::int64_t gates : { 1'000, 10'000, 100'000 }) {
         if (gates > maxChain)
             continue;
-        PrintChain("engine", gates, indexed::RunChain(gates));
+        PrintChain("indexed", gates, indexed::RunChain(gates));
+        if (gates <= plainMaxChain)
+            PrintChain("plain", gates, plain::RunChain(gates));
     }
 
     std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
     std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
     for (int bits : { 8, 64, 512 })
-        PrintAdder("engine", bits, indexed::RunAdder(bits));
+    {
+        PrintAdder("indexed", bits, indexed::RunAdder(bits));
+        if (bits <= plainMaxBits)
+            PrintAdder("plain", bits, plain::RunAdder(bits));
+    }
     return 0;
 }

@@ -21,130 +21,128 @@ constexpr KindErrors gateErrors { ErrorKind::LogicGateIdTaken, ErrorKind::LogicG
 constexpr KindErrors readerErrors { ErrorKind::OutputReaderIdTaken, ErrorKind::OutputReaderAlreadyRegistered, ErrorKind::OutputReaderNotRegistered, "output reader" };
 constexpr KindErrors nodeErrors { ErrorKind::NodeIdTaken, ErrorKind::NodeAlreadyRegistered, ErrorKind::NodeNotRegistered, "node" };
 
-// The first entry that has the id or refers to the element decides; within one entry the id comes first.
-template<typename Entry, typename Element>
-Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, KindErrors const& errors)
+} // namespace
+
+// The entry that a walk from the first entry would meet first decides: the one with the lower position;
+// an entry that holds both the id and the element gives the id error.
+template<typename Entry, typename Errors>
+Status ElementRegistry::Register(std::vector<Entry>& entries, ListIndex<Entry>& index, Entry entry, Errors const& errors)
 {
-    for (auto const& entry : entries) {
-        if (entry.id == id) {
-            return MakeError(errors.idTaken, "a " + std::string(errors.word) + " is already registered with id " + std::to_string(id),
-                ErrorFieldName::Id, id);
-        }
-        if (entry.element.get() == element)
-            return MakeError(errors.alreadyRegistered, "this " + std::string(errors.word) + " is already registered");
+    auto const byId = index.idPositions.find(entry.id);
+    auto const byElement = index.elementPositions.find(entry.element.get());
+    bool const idHit = byId != index.idPositions.end();
+    bool const elementHit = byElement != index.elementPositions.end();
+    if (idHit && (!elementHit || byId->second <= byElement->second)) {
+        return MakeError(errors.idTaken, "a " + std::string(errors.word) + " is already registered with id " + std::to_string(entry.id),
+            ErrorFieldName::Id, entry.id);
     }
+    if (elementHit)
+        return MakeError(errors.alreadyRegistered, "this " + std::string(errors.word) + " is already registered");
+
+    index.idPositions.emplace(entry.id, entries.size());
+    index.elementPositions.emplace(entry.element.get(), entries.size());
+    entries.push_back(std::move(entry));
     return {};
 }
 
 template<typename Entry>
-auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry {}.element)
+auto ElementRegistry::Get(std::vector<Entry> const& entries, ListIndex<Entry> const& index, std::int64_t id) -> decltype(Entry {}.element)
 {
-    for (auto const& entry : entries) {
-        if (entry.id == id)
-            return entry.element;
-    }
-    return nullptr;
+    auto const found = index.idPositions.find(id);
+    if (found == index.idPositions.end())
+        return nullptr;
+    return entries[found->second].element;
 }
 
-// Removes the first entry that refers to the element; the last entry moves into its place.
-template<typename Entry, typename Element>
-Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors const& errors)
+// Removes the entry of the element; the last entry moves into its place.
+template<typename Entry, typename Errors>
+Status ElementRegistry::Unregister(std::vector<Entry>& entries, ListIndex<Entry>& index, void const* element, Errors const& errors)
 {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].element.get() == &element) {
-            if (i + 1 != entries.size())
-                entries[i] = std::move(entries.back());
-            entries.pop_back();
-            return {};
-        }
+    auto const found = index.elementPositions.find(element);
+    if (found == index.elementPositions.end())
+        return MakeError(errors.notRegistered, "this " + std::string(errors.word) + " is not registered");
+    auto const position = found->second;
+    index.elementPositions.erase(found);
+    index.idPositions.erase(entries[position].id);
+    if (position + 1 != entries.size()) {
+        entries[position] = std::move(entries.back());
+        index.idPositions[entries[position].id] = position;
+        index.elementPositions[entries[position].element.get()] = position;
     }
-    return MakeError(errors.notRegistered, "this " + std::string(errors.word) + " is not registered");
+    entries.pop_back();
+    return {};
 }
-
-} // namespace
 
 Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(sourceEntries, id, source.get(), sourceErrors); !status)
-        return status;
-    sourceEntries.push_back(SourceEntry { id, std::move(source) });
-    return {};
+    return Register(sourceEntries, sourceIndex, SourceEntry { id, std::move(source) }, sourceErrors);
 }
 
 Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(gateEntries, id, gate.get(), gateErrors); !status)
-        return status;
-    gateEntries.push_back(LogicGateEntry { id, std::move(gate) });
-    return {};
+    return Register(gateEntries, gateIndex, LogicGateEntry { id, std::move(gate) }, gateErrors);
 }
 
 Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(readerEntries, id, reader.get(), readerErrors); !status)
-        return status;
-    readerEntries.push_back(OutputReaderEntry { id, std::move(reader) });
-    return {};
+    return Register(readerEntries, readerIndex, OutputReaderEntry { id, std::move(reader) }, readerErrors);
 }
 
 Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(nodeEntries, id, node.get(), nodeErrors); !status)
-        return status;
-    nodeEntries.push_back(NodeEntry { id, std::move(node), netId });
-    return {};
+    return Register(nodeEntries, nodeIndex, NodeEntry { id, std::move(node), netId }, nodeErrors);
 }
 
 std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Find(sourceEntries, id);
+    return Get(sourceEntries, sourceIndex, id);
 }
 
 std::shared_ptr<LogicGate> ElementRegistry::GetLogicGate(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Find(gateEntries, id);
+    return Get(gateEntries, gateIndex, id);
 }
 
 std::shared_ptr<OutputReader> ElementRegistry::GetOutputReader(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Find(readerEntries, id);
+    return Get(readerEntries, readerIndex, id);
 }
 
 std::shared_ptr<Node> ElementRegistry::GetNode(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Find(nodeEntries, id);
+    return Get(nodeEntries, nodeIndex, id);
 }
 
 Status ElementRegistry::UnregisterSource(Source const& source)
 {
     std::lock_guard lock(registryMutex);
-    return Remove(sourceEntries, source, sourceErrors);
+    return Unregister(sourceEntries, sourceIndex, &source, sourceErrors);
 }
 
 Status ElementRegistry::UnregisterLogicGate(LogicGate const& gate)
 {
     std::lock_guard lock(registryMutex);
-    return Remove(gateEntries, gate, gateErrors);
+    return Unregister(gateEntries, gateIndex, &gate, gateErrors);
 }
 
 Status ElementRegistry::UnregisterOutputReader(OutputReader const& reader)
 {
     std::lock_guard lock(registryMutex);
-    return Remove(readerEntries, reader, readerErrors);
+    return Unregister(readerEntries, readerIndex, &reader, readerErrors);
 }
 
 Status ElementRegistry::UnregisterNode(Node const& node)
 {
     std::lock_guard lock(registryMutex);
-    return Remove(nodeEntries, node, nodeErrors);
+    return Unregister(nodeEntries, nodeIndex, &node, nodeErrors);
 }
 
 std::vector<SourceEntry> ElementRegistry::SourceEntries()

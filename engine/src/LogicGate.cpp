@@ -27,19 +27,24 @@ void LogicGate::ApplyInputs(InputLevels const& inputs)
 
 void LogicGate::ApplyInputs(InputLevels const& inputs, EngineLocked locked)
 {
-    // Every gate kind has one or two inputs; a wider gate would take the general path.
-    std::array<Level, 2> small;
-    std::vector<Level> wide;
-    std::span<Level> levels;
-    if (inputCount <= static_cast<std::int64_t>(small.size())) {
-        levels = std::span<Level>(small.data(), static_cast<std::size_t>(inputCount));
+    if (auto const* inOrder = inputs.InOrder(inputCount)) {
+        // Every input has its entry, in order: evaluate over the map's own levels.
+        outputLevel = evaluate(std::span<Level const>(inOrder, static_cast<std::size_t>(inputCount)));
     } else {
-        wide.resize(static_cast<std::size_t>(inputCount));
-        levels = wide;
+        // Every gate kind has one or two inputs; a wider gate would take the general path.
+        std::array<Level, 2> small;
+        std::vector<Level> wide;
+        std::span<Level> levels;
+        if (inputCount <= static_cast<std::int64_t>(small.size())) {
+            levels = std::span<Level>(small.data(), static_cast<std::size_t>(inputCount));
+        } else {
+            wide.resize(static_cast<std::size_t>(inputCount));
+            levels = wide;
+        }
+        for (std::int64_t i = 0; i < inputCount; ++i)
+            levels[static_cast<std::size_t>(i)] = inputs.LevelAt(i);
+        outputLevel = evaluate(levels);
     }
-    for (std::int64_t i = 0; i < inputCount; ++i)
-        levels[static_cast<std::size_t>(i)] = inputs.LevelAt(i);
-    outputLevel = evaluate(levels);
     if (simulator != nullptr)
         simulator->PropagateFromSource(*this, locked);
 }

@@ -2,18 +2,39 @@
 
 #include "EngineError.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace zintorel::engine {
 
 namespace {
 
-template<typename List>
-void RemoveSwappingLast(List& list, std::size_t position)
+// An output iterator that appends to a position list.
+struct Appender {
+    using iterator_category = std::output_iterator_tag;
+    using value_type = void;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = void;
+
+    PositionList& list;
+    Appender& operator*() { return *this; }
+    Appender& operator++() { return *this; }
+    Appender operator++(int) { return *this; }
+    Appender& operator=(std::size_t position)
+    {
+        list.push_back(position);
+        return *this;
+    }
+};
+
+// The list's last position moves to `position`: it is the greatest of all, so the back of its list.
+void MoveLastTo(PositionList& positions, std::size_t last, std::size_t position)
 {
-    if (position + 1 != list.size())
-        list[position] = std::move(list.back());
-    list.pop_back();
+    if (!positions.empty() && positions.back() == last)
+        positions.pop_back();
+    positions.InsertSorted(position);
 }
 
 Error InputOutOfRangeError(std::int64_t index)
@@ -59,7 +80,13 @@ std::shared_ptr<Node> Simulator::AddNode()
     auto const id = idSequence->Next();
     auto const netId = idSequence->Next();
     auto node = std::make_shared<Node>(id, this);
-    (void)registry->RegisterNode(id, node, netId);
+    auto const position = registry->nodeEntries.size();
+    if (registry->RegisterNode(id, node, netId)) {
+        node->entryPosition = position;
+        auto& net = nets.emplace_back(Net { netId, { position }, 0 });
+        netsById.emplace(netId, &net);
+        nodeIndexes.push_back(NodeIndex { node.get(), &net, {}, {} });
+    }
     return node;
 }
 
@@ -142,51 +169,140 @@ std::shared_ptr<Node> Simulator::RetrieveNode(std::int64_t id)
     return registry->GetNode(id);
 }
 
-// The plain lists, walked from the start; the first match wins -----------------------------------------
+// Indexes ----------------------------------------------------------------------------------------------
 
-NodeEntry const* Simulator::FindNodeEntry(Node const& node) const
+bool Simulator::IsRegistered(Node const& node) const
 {
-    for (auto const& entry : registry->nodeEntries) {
-        if (entry.element.get() == &node)
-            return &entry;
-    }
-    return nullptr;
+    auto const position = node.entryPosition;
+    return node.simulator == this && position < nodeIndexes.size() && nodeIndexes[position].node == &node;
 }
 
-OutputAttachment const* Simulator::FirstOutputAttachmentOf(Node const& node) const
+Simulator::NodeIndex* Simulator::FindNodeIndex(Node const& node)
 {
-    for (auto const& attachment : outputAttachments) {
-        if (attachment.attachedNode.get() == &node)
-            return &attachment;
-    }
-    return nullptr;
+    if (IsRegistered(node))
+        return &nodeIndexes[node.entryPosition];
+    auto const found = foreignNodeIndexes.find(&node);
+    return found == foreignNodeIndexes.end() ? nullptr : &found->second;
 }
 
-bool Simulator::NetIsDriven(std::int64_t netId) const
+Simulator::NodeIndex& Simulator::NodeIndexFor(Node const& node)
 {
-    for (auto const& entry : registry->nodeEntries) {
-        if (entry.netId == netId && FirstOutputAttachmentOf(*entry.element) != nullptr)
-            return true;
-    }
-    return false;
+    if (IsRegistered(node))
+        return nodeIndexes[node.entryPosition];
+    return foreignNodeIndexes[&node];
 }
 
-InputLevels Simulator::InputLevelsOf(InputReceiver const& receiver) const
+// The element object behind a role, whichever role it is seen through; a gate is one object in both.
+namespace {
+
+void const* ElementOf(OutputProvider const& provider)
+{
+    return dynamic_cast<void const*>(&provider);
+}
+
+void const* ElementOf(InputReceiver const& receiver)
+{
+    return dynamic_cast<void const*>(&receiver);
+}
+
+} // namespace
+
+Simulator::ProviderIndex* Simulator::FindProviderIndex(OutputProvider const& provider)
+{
+    auto const found = providerIndexes.find(&provider);
+    return found == providerIndexes.end() ? nullptr : found->second;
+}
+
+// A new record is shared with the element's other role, when it plays one and has a record already.
+Simulator::ProviderIndex& Simulator::ProviderIndexFor(OutputProvider const& provider)
+{
+    auto [found, created] = providerIndexes.try_emplace(&provider, nullptr);
+    if (created) {
+        ElementIndex* shared = nullptr;
+        if (auto const* receiver = dynamic_cast<InputReceiver const*>(&provider)) {
+            auto const other = receiverIndexes.find(receiver);
+            if (other != receiverIndexes.end())
+                shared = other->second;
+        }
+        found->second = shared != nullptr ? shared : &elementIndexes.emplace_back();
+    }
+    return *found->second;
+}
+
+Simulator::ReceiverIndex* Simulator::FindReceiverIndex(InputReceiver const& receiver)
+{
+    auto const found = receiverIndexes.find(&receiver);
+    return found == receiverIndexes.end() ? nullptr : found->second;
+}
+
+Simulator::ReceiverIndex& Simulator::ReceiverIndexFor(InputReceiver const& receiver)
+{
+    auto [found, created] = receiverIndexes.try_emplace(&receiver, nullptr);
+    if (created) {
+        ElementIndex* shared = nullptr;
+        if (auto const* provider = dynamic_cast<OutputProvider const*>(&receiver)) {
+            auto const other = providerIndexes.find(provider);
+            if (other != providerIndexes.end())
+                shared = other->second;
+        }
+        found->second = shared != nullptr ? shared : &elementIndexes.emplace_back();
+    }
+    return *found->second;
+}
+
+InputLevels Simulator::InputLevelsOf(ReceiverIndex const& index) const
 {
     InputLevels inputs;
-    for (auto const& attachment : inputAttachments) {
-        if (attachment.receiver.get() == &receiver)
-            inputs.Set(attachment.inputIndex, attachment.attachedNode->state);
+    for (auto const position : index.inputs) {
+        auto const& record = inputRecords[position];
+        inputs.Set(record.inputIndex, record.attachedNode->state);
     }
     return inputs;
 }
 
-void Simulator::ReEvaluate(InputReceiver& receiver, EngineLocked locked)
+void Simulator::ReEvaluate(InputReceiver& receiver, ReceiverIndex& index, EngineLocked locked)
 {
-    auto const inputs = InputLevelsOf(receiver);
+    auto const inputs = InputLevelsOf(index);
     if (observer != nullptr)
         observer->OnApplyInputs(receiver, inputs);
+    evaluatedElement = ElementOf(receiver);
+    evaluatedIndex = &index;
     receiver.ApplyInputs(inputs, locked);
+}
+
+void Simulator::RemoveInputAttachment(std::size_t position)
+{
+    auto const last = inputAttachments.size() - 1;
+    auto const removed = inputRecords[position];
+    removed.node->inputs.EraseSorted(position);
+    removed.receiver->inputs.EraseSorted(position);
+    if (position != last) {
+        auto const moved = inputRecords[last];
+        MoveLastTo(moved.node->inputs, last, position);
+        MoveLastTo(moved.receiver->inputs, last, position);
+        inputAttachments[position] = std::move(inputAttachments[last]);
+        inputRecords[position] = moved;
+    }
+    inputAttachments.pop_back();
+    inputRecords.pop_back();
+}
+
+void Simulator::RemoveOutputAttachment(std::size_t position)
+{
+    auto const last = outputAttachments.size() - 1;
+    auto const removed = outputRecords[position];
+    removed.node->outputs.EraseSorted(position);
+    removed.provider->outputs.EraseSorted(position);
+    removed.node->net->drivenCount -= 1;
+    if (position != last) {
+        auto const moved = outputRecords[last];
+        MoveLastTo(moved.node->outputs, last, position);
+        MoveLastTo(moved.provider->outputs, last, position);
+        outputAttachments[position] = std::move(outputAttachments[last]);
+        outputRecords[position] = moved;
+    }
+    outputAttachments.pop_back();
+    outputRecords.pop_back();
 }
 
 // Nets -------------------------------------------------------------------------------------------------
@@ -196,41 +312,49 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     std::lock_guard lock(engineMutex);
     std::lock_guard registryLock(registry->registryMutex);
 
-    auto& entries = registry->nodeEntries;
-    NodeEntry const* entryA = a ? FindNodeEntry(*a) : nullptr;
-    NodeEntry const* entryB = b ? FindNodeEntry(*b) : nullptr;
-    if (entryA == nullptr || entryB == nullptr)
+    if (!a || !b || !IsRegistered(*a) || !IsRegistered(*b))
         return MakeError(ErrorKind::NodeNotRegistered, "cannot link nodes: a node is not registered");
 
-    auto const netA = entryA->netId;
-    auto const netB = entryB->netId;
-    bool drivenA = false;
-    bool drivenB = false;
+    Net* const netA = nodeIndexes[a->entryPosition].net;
+    Net* const netB = nodeIndexes[b->entryPosition].net;
+    bool const drivenA = netA->drivenCount > 0;
+    bool const drivenB = netB != netA && netB->drivenCount > 0;
+    if (drivenA && drivenB)
+        return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
+
+    // The driver is the first output attachment of the last member, in registry order, that has one.
     std::shared_ptr<OutputProvider> driver;
-    for (auto const& entry : entries) {
-        if (entry.netId == netA) {
-            if (auto const* attachment = FirstOutputAttachmentOf(*entry.element)) {
-                driver = attachment->provider;
-                drivenA = true;
-            }
-        } else if (entry.netId == netB) {
-            if (auto const* attachment = FirstOutputAttachmentOf(*entry.element)) {
-                driver = attachment->provider;
-                drivenB = true;
+    if (drivenA || drivenB) {
+        auto const& members = (drivenA ? netA : netB)->members;
+        for (auto member = members.rbegin(); member != members.rend(); ++member) {
+            auto const& outputs = nodeIndexes[*member].outputs;
+            if (!outputs.empty()) {
+                driver = outputAttachments[outputs.front()].provider;
+                break;
             }
         }
-        if (drivenA && drivenB)
-            return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
     }
 
-    auto const from = drivenB ? netA : netB;
-    auto const to = drivenB ? netB : netA;
-    for (auto& entry : entries) {
-        if (entry.netId == from)
-            entry.netId = to;
+    // The driven net's id survives; when neither is driven, a's.
+    if (netA != netB) {
+        Net* const from = drivenB ? netA : netB;
+        Net* const to = drivenB ? netB : netA;
+        auto& entries = registry->nodeEntries;
+        for (auto const member : from->members) {
+            entries[member].netId = to->id;
+            nodeIndexes[member].net = to;
+        }
+        Positions merged;
+        merged.Reserve(from->members.size() + to->members.size());
+        std::merge(from->members.begin(), from->members.end(), to->members.begin(), to->members.end(), Appender { merged });
+        to->members = std::move(merged);
+        to->drivenCount += from->drivenCount;
+        netsById.erase(from->id);
+        from->members.clear();
+        from->drivenCount = 0;
     }
 
-    if (drivenA || drivenB)
+    if (driver)
         PropagateFromSource(*driver, EngineLocked {});
     return {};
 }
@@ -244,12 +368,22 @@ Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shar
 
     if (index < 0 || index >= receiver->InputCount())
         return InputOutOfRangeError(index);
-    for (auto const& attachment : inputAttachments) {
-        if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index)
-            return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
+    if (auto const* existing = FindReceiverIndex(*receiver)) {
+        for (auto const position : existing->inputs) {
+            if (inputRecords[position].inputIndex == index)
+                return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
+        }
     }
+
+    auto& receiverIndex = ReceiverIndexFor(*receiver);
+    auto& nodeIndex = NodeIndexFor(*node);
+    auto const position = inputAttachments.size();
     inputAttachments.push_back(InputAttachment { node, receiver, index });
-    ReEvaluate(*receiver, EngineLocked {});
+    inputRecords.push_back(InputRecord { &nodeIndex, &receiverIndex, node.get(), receiver.get(), index });
+    nodeIndex.inputs.push_back(position);
+    receiverIndex.inputs.push_back(position);
+
+    ReEvaluate(*receiver, receiverIndex, EngineLocked {});
     return {};
 }
 
@@ -258,16 +392,23 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
     std::lock_guard lock(engineMutex);
     std::lock_guard attachLock(attachMutex);
 
-    auto const* entry = FindNodeEntry(*node);
-    if (entry == nullptr)
+    if (!IsRegistered(*node))
         return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
-    auto const net = entry->netId;
-    if (NetIsDriven(net))
+    auto& nodeIndex = nodeIndexes[node->entryPosition];
+    auto& net = *nodeIndex.net;
+    if (net.drivenCount > 0)
         return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
 
+    auto& providerIndex = ProviderIndexFor(*provider);
+    auto const position = outputAttachments.size();
     outputAttachments.push_back(OutputAttachment { node, provider });
+    outputRecords.push_back(OutputRecord { &nodeIndex, &providerIndex });
+    nodeIndex.outputs.push_back(position);
+    providerIndex.outputs.push_back(position);
+    net.drivenCount += 1;
+
     auto const level = provider->CurrentOutput(EngineLocked {});
-    SetNetLevel(net, level, EngineLocked {});
+    SetLevelOfNet(net, level);
     return {};
 }
 
@@ -277,12 +418,13 @@ Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& re
 
     if (index < 0 || index >= receiver->InputCount())
         return InputOutOfRangeError(index);
-    for (std::size_t i = 0; i < inputAttachments.size(); ++i) {
-        auto const& attachment = inputAttachments[i];
-        if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index) {
-            RemoveSwappingLast(inputAttachments, i);
-            ReEvaluate(*receiver, EngineLocked {});
-            return {};
+    if (auto* receiverIndex = FindReceiverIndex(*receiver)) {
+        for (auto const position : receiverIndex->inputs) {
+            if (inputRecords[position].inputIndex == index) {
+                RemoveInputAttachment(position);
+                ReEvaluate(*receiver, *receiverIndex, EngineLocked {});
+                return {};
+            }
         }
     }
     return MakeError(ErrorKind::InputNotAttached, "input " + std::to_string(index) + " is not attached", ErrorFieldName::Index, index);
@@ -292,15 +434,14 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
 {
     std::lock_guard lock(engineMutex);
 
-    for (std::size_t i = 0; i < outputAttachments.size(); ++i) {
-        if (outputAttachments[i].provider.get() == provider.get()) {
-            auto node = outputAttachments[i].attachedNode;
-            RemoveSwappingLast(outputAttachments, i);
-            node->SetState(LevelUnknown, EngineLocked {});
-            return {};
-        }
-    }
-    return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
+    auto const* providerIndex = FindProviderIndex(*provider);
+    if (providerIndex == nullptr || providerIndex->outputs.empty())
+        return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
+    auto const position = providerIndex->outputs.front();
+    auto node = outputAttachments[position].attachedNode;
+    RemoveOutputAttachment(position);
+    node->SetState(LevelUnknown, EngineLocked {});
+    return {};
 }
 
 // Propagation ------------------------------------------------------------------------------------------
@@ -309,35 +450,46 @@ void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked
 {
     if (observer != nullptr)
         observer->OnPropagateFromSource(provider);
-    OutputAttachment const* first = nullptr;
-    for (auto const& attachment : outputAttachments) {
-        if (attachment.provider.get() == &provider) {
-            first = &attachment;
-            break;
-        }
-    }
-    if (first == nullptr)
+    auto const* providerIndex = ElementOf(provider) == evaluatedElement ? evaluatedIndex : FindProviderIndex(provider);
+    if (providerIndex == nullptr || providerIndex->outputs.empty())
         return;
-    auto const* entry = FindNodeEntry(*first->attachedNode);
-    if (entry == nullptr)
+    auto const* net = outputRecords[providerIndex->outputs.front()].node->net;
+    if (net == nullptr)
         return;
-    SetNetLevel(entry->netId, provider.CurrentOutput(locked), locked);
+    SetLevelOfNet(*net, provider.CurrentOutput(locked));
 }
 
 void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
 {
+    auto const found = netsById.find(netId);
+    if (found == netsById.end()) {
+        if (observer != nullptr)
+            observer->OnSetNetLevel(netId, level);
+        return;
+    }
+    SetLevelOfNet(*found->second, level);
+}
+
+void Simulator::SetLevelOfNet(Net const& net, Level level)
+{
     if (observer != nullptr)
-        observer->OnSetNetLevel(netId, level);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, 0 });
-    if (!cascadeRunning)
-        RunCascade();
+        observer->OnSetNetLevel(net.id, level);
+    PushFrame(CascadeFrame { CascadeFrame::Kind::SetNet, &net.members, 0, std::move(level) });
 }
 
 void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromNode(node);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, 0 });
+    auto const* nodeIndex = FindNodeIndex(node);
+    if (nodeIndex == nullptr || nodeIndex->inputs.empty())
+        return;
+    PushFrame(CascadeFrame { CascadeFrame::Kind::FromNode, &nodeIndex->inputs, 0, {} });
+}
+
+void Simulator::PushFrame(CascadeFrame frame)
+{
+    cascade.push_back(std::move(frame));
     if (!cascadeRunning)
         RunCascade();
 }
@@ -355,40 +507,30 @@ void Simulator::RunCascade()
     cascadeRunning = true;
     cascadeSteps = 0;
     bool cut = false;
-    auto const& entries = registry->nodeEntries;
-    while (!cascade.empty() && !cut) {
+    while (!cascade.empty()) {
         auto& frame = cascade.back();
+        if (frame.cursor == frame.positions->size()) {
+            cascade.pop_back();
+            continue;
+        }
+        auto const position = (*frame.positions)[frame.cursor++];
         if (frame.kind == CascadeFrame::Kind::SetNet) {
-            while (frame.cursor < entries.size() && entries[frame.cursor].netId != frame.netId)
-                ++frame.cursor;
-            if (frame.cursor == entries.size()) {
-                cascade.pop_back();
-                continue;
-            }
-            auto& node = *entries[frame.cursor].element;
-            ++frame.cursor;
+            auto& node = *nodeIndexes[position].node;
             if (node.state == frame.level)
                 continue;
             if (!CountStep()) {
                 cut = true;
                 break;
             }
-            auto const level = frame.level;
-            node.SetState(level, EngineLocked {});
+            // SetState reads the level before it propagates, and so before a new frame can move this one.
+            node.SetState(frame.level, EngineLocked {});
         } else {
-            while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
-                ++frame.cursor;
-            if (frame.cursor == inputAttachments.size()) {
-                cascade.pop_back();
-                continue;
-            }
-            auto& receiver = *inputAttachments[frame.cursor].receiver;
-            ++frame.cursor;
             if (!CountStep()) {
                 cut = true;
                 break;
             }
-            ReEvaluate(receiver, EngineLocked {});
+            auto const& record = inputRecords[position];
+            ReEvaluate(*record.receiverElement, *record.receiver, EngineLocked {});
         }
     }
     if (cut) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace zintorel::engine {
@@ -19,9 +20,10 @@ class LogicGate;
 class OutputReader;
 class Node;
 
-// The created elements of each kind, in registration order, found by id. Each list is searched from its
-// first entry and the first match wins; a removal moves the list's last entry into the freed place.
-// Uniqueness of ids is enforced within one list only.
+// The created elements of each kind, in registration order, found by id. The first entry that matches
+// wins; a removal moves the list's last entry into the freed place. Uniqueness of ids is enforced within
+// one list only. Each list has an index by id and by element object that follows every append and
+// removal, so lookups give the same entries as a walk from the first entry, without the walk.
 class ElementRegistry {
 public:
     ElementRegistry() = default;
@@ -54,11 +56,31 @@ private:
     // The `Simulator` walks `nodeEntries` and rewrites `netId` values itself, under the engine lock.
     friend class Simulator;
 
+    // Where each id and each element object stands in its list. Both are unique within a list, since
+    // registering refuses a second entry with either.
+    template<typename Entry>
+    struct ListIndex {
+        std::unordered_map<std::int64_t, std::size_t> idPositions;
+        std::unordered_map<void const*, std::size_t> elementPositions;
+    };
+
+    template<typename Entry, typename Errors>
+    static Status Register(std::vector<Entry>& entries, ListIndex<Entry>& index, Entry entry, Errors const& errors);
+    template<typename Entry>
+    static auto Get(std::vector<Entry> const& entries, ListIndex<Entry> const& index, std::int64_t id) -> decltype(Entry {}.element);
+    template<typename Entry, typename Errors>
+    static Status Unregister(std::vector<Entry>& entries, ListIndex<Entry>& index, void const* element, Errors const& errors);
+
     std::mutex registryMutex;
     std::vector<SourceEntry> sourceEntries;
     std::vector<LogicGateEntry> gateEntries;
     std::vector<OutputReaderEntry> readerEntries;
     std::vector<NodeEntry> nodeEntries;
+
+    ListIndex<SourceEntry> sourceIndex;
+    ListIndex<LogicGateEntry> gateIndex;
+    ListIndex<OutputReaderEntry> readerIndex;
+    ListIndex<NodeEntry> nodeIndex;
 };
 
 } // namespace zintorel::engine

@@ -26,8 +26,8 @@ public:
     void Set(std::int64_t index, Level level)
     {
         for (std::size_t i = 0; i < count; ++i) {
-            if (inlineEntries[i].first == index) {
-                inlineEntries[i].second = std::move(level);
+            if (inlineIndexes[i] == index) {
+                inlineLevels[i] = std::move(level);
                 return;
             }
         }
@@ -37,18 +37,21 @@ public:
                 return;
             }
         }
-        if (count < inlineEntries.size())
-            inlineEntries[count++] = { index, std::move(level) };
-        else
+        if (count < inlineCapacity) {
+            inlineIndexes[count] = index;
+            inlineLevels[count] = std::move(level);
+            ++count;
+        } else {
             overflowEntries.emplace_back(index, std::move(level));
+        }
     }
 
     // The level of `index`, or nothing when the map has no entry for it.
     Level const* Find(std::int64_t index) const
     {
         for (std::size_t i = 0; i < count; ++i) {
-            if (inlineEntries[i].first == index)
-                return &inlineEntries[i].second;
+            if (inlineIndexes[i] == index)
+                return &inlineLevels[i];
         }
         for (auto const& entry : overflowEntries) {
             if (entry.first == index)
@@ -64,6 +67,19 @@ public:
         return level != nullptr ? *level : LevelUnknown;
     }
 
+    // The levels of inputs 0 to `inputs` - 1 side by side, when the map holds exactly those first, in
+    // that order (as the engine builds it for a gate fed at every input); otherwise nothing.
+    Level const* InOrder(std::int64_t inputs) const
+    {
+        if (inputs < 0 || static_cast<std::size_t>(inputs) > count)
+            return nullptr;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(inputs); ++i) {
+            if (inlineIndexes[i] != static_cast<std::int64_t>(i))
+                return nullptr;
+        }
+        return inlineLevels.data();
+    }
+
     std::size_t Size() const { return count + overflowEntries.size(); }
     bool Empty() const { return Size() == 0; }
 
@@ -72,8 +88,8 @@ public:
         if (Size() != other.Size())
             return false;
         for (std::size_t i = 0; i < count; ++i) {
-            auto const* level = other.Find(inlineEntries[i].first);
-            if (level == nullptr || *level != inlineEntries[i].second)
+            auto const* level = other.Find(inlineIndexes[i]);
+            if (level == nullptr || *level != inlineLevels[i])
                 return false;
         }
         for (auto const& entry : overflowEntries) {
@@ -85,7 +101,10 @@ public:
     }
 
 private:
-    std::array<std::pair<std::int64_t, Level>, 2> inlineEntries {};
+    static constexpr std::size_t inlineCapacity = 2;
+
+    std::array<std::int64_t, inlineCapacity> inlineIndexes {};
+    std::array<Level, inlineCapacity> inlineLevels {};
     std::size_t count { 0 };
     std::vector<std::pair<std::int64_t, Level>> overflowEntries {};
 };

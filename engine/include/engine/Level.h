@@ -23,7 +23,18 @@ public:
     // `levelNames`. Takes no lock: the table never changes.
     std::string String() const;
 
-    bool operator==(Level const&) const = default;
+    bool operator==(Level const& other) const
+    {
+        // Levels are almost always one character or none: compare those without a library call.
+        auto const size = text.size();
+        if (size != other.text.size())
+            return false;
+        if (size == 0)
+            return true;
+        if (size == 1)
+            return text[0] == other.text[0];
+        return text == other.text;
+    }
 
 private:
     std::string text;

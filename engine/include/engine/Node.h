@@ -3,6 +3,7 @@
 #include "engine/EngineLocked.h"
 #include "engine/Level.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zintorel::engine {
@@ -30,6 +31,8 @@ private:
     std::int64_t const id;
     Simulator* const simulator;
     Level state;
+    // Where the node's entry stands in its simulator's registry; set by the simulator that registers it.
+    std::size_t entryPosition { static_cast<std::size_t>(-1) };
 };
 
 } // namespace zintorel::engine

@@ -13,6 +13,7 @@
 #include "engine/OutputAttachment.h"
 #include "engine/OutputProvider.h"
 #include "engine/OutputReader.h"
+#include "engine/PositionList.h"
 #include "engine/PropagationObserver.h"
 #include "engine/Source.h"
 
@@ -20,8 +21,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace zintorel::engine {
@@ -95,22 +98,78 @@ private:
     friend class OutputReader;
     friend class Node;
 
+    // The indexes over the plain lists. Every position list below is kept sorted, so its first element
+    // and its order are those of a walk over the list that it indexes; an append adds the new position
+    // at the end, and a removal that moves the list's last record into the freed place moves its position
+    // too. The registry of a simulator only grows (nothing reaches its remove operations), so node entry
+    // positions never change.
+    using Positions = PositionList;
+
+    // A net: its id and its members, as positions in the registry's node entries.
+    struct Net {
+        std::int64_t id { 0 };
+        Positions members;
+        // How many output attachments drive nodes of this net.
+        std::int64_t drivenCount { 0 };
+    };
+
+    // Per node: the node, its net (registered nodes only) and its positions in the attachment lists.
+    struct NodeIndex {
+        Node* node { nullptr };
+        Net* net { nullptr };
+        Positions inputs;
+        Positions outputs;
+    };
+
+    // Per provider and receiver (one record for a gate, which plays both roles): its positions in the
+    // attachment lists. The records sit side by side in creation order, so that a cascade along a chain
+    // of gates walks them as one stream.
+    struct ElementIndex {
+        Positions inputs;
+        Positions outputs;
+    };
+    using ProviderIndex = ElementIndex;
+    using ReceiverIndex = ElementIndex;
+
+    // Beside each attachment record, the indexes of its two ends; an input record also repeats what a
+    // cascade reads of its attachment, so that a cascade reads the records alone.
+    struct InputRecord {
+        NodeIndex* node { nullptr };
+        ReceiverIndex* receiver { nullptr };
+        Node const* attachedNode { nullptr };
+        InputReceiver* receiverElement { nullptr };
+        std::int64_t inputIndex { 0 };
+    };
+
+    struct OutputRecord {
+        NodeIndex* node { nullptr };
+        ProviderIndex* provider { nullptr };
+    };
+
+    // The loop of one nested call of a cascade: a walk over `positions` from `cursor`, either over a
+    // net's members (setting `level`) or over a node's input attachments.
     struct CascadeFrame {
         enum class Kind { SetNet, FromNode };
         Kind kind { Kind::SetNet };
-        std::int64_t netId { 0 };
-        Level level {};
-        Node const* node { nullptr };
+        Positions const* positions { nullptr };
         std::size_t cursor { 0 };
+        Level level {};
     };
 
     std::shared_ptr<LogicGate> AddGate(GateFactory factory);
-    void ReEvaluate(InputReceiver& receiver, EngineLocked);
-    InputLevels InputLevelsOf(InputReceiver const& receiver) const;
-    NodeEntry const* FindNodeEntry(Node const& node) const;
-    OutputAttachment const* FirstOutputAttachmentOf(Node const& node) const;
-    bool NetIsDriven(std::int64_t netId) const;
-    void PushSetNet(std::int64_t netId, Level const& level);
+    void ReEvaluate(InputReceiver& receiver, ReceiverIndex& index, EngineLocked);
+    InputLevels InputLevelsOf(ReceiverIndex const& index) const;
+    bool IsRegistered(Node const& node) const;
+    NodeIndex* FindNodeIndex(Node const& node);
+    NodeIndex& NodeIndexFor(Node const& node);
+    ProviderIndex* FindProviderIndex(OutputProvider const& provider);
+    ProviderIndex& ProviderIndexFor(OutputProvider const& provider);
+    ReceiverIndex* FindReceiverIndex(InputReceiver const& receiver);
+    ReceiverIndex& ReceiverIndexFor(InputReceiver const& receiver);
+    void RemoveInputAttachment(std::size_t position);
+    void RemoveOutputAttachment(std::size_t position);
+    void SetLevelOfNet(Net const& net, Level level);
+    void PushFrame(CascadeFrame frame);
     void RunCascade();
     bool CountStep();
 
@@ -120,6 +179,19 @@ private:
     std::vector<OutputAttachment> outputAttachments;
     std::vector<InputAttachment> inputAttachments;
     mutable std::mutex engineMutex;
+
+    std::deque<Net> nets;
+    std::unordered_map<std::int64_t, Net*> netsById;
+    std::deque<NodeIndex> nodeIndexes; // beside the registry's node entries
+    std::unordered_map<Node const*, NodeIndex> foreignNodeIndexes; // nodes that this registry does not hold
+    std::deque<ElementIndex> elementIndexes;
+    std::unordered_map<OutputProvider const*, ElementIndex*> providerIndexes;
+    std::unordered_map<InputReceiver const*, ElementIndex*> receiverIndexes;
+    std::vector<InputRecord> inputRecords; // beside `inputAttachments`
+    std::vector<OutputRecord> outputRecords; // beside `outputAttachments`
+    // The receiver being evaluated, so that the propagation from it (when it is a gate) needs no lookup.
+    void const* evaluatedElement { nullptr };
+    ElementIndex* evaluatedIndex { nullptr };
 
     std::int64_t const cascadeStepLimit;
     std::vector<CascadeFrame> cascade;

@@ -1,0 +1,174 @@
+#include "reference/ElementRegistry.h"
+
+#include "reference/EngineError.h"
+
+#include <string>
+#include <string_view>
+
+namespace zintorel::engine::reference {
+
+namespace {
+
+struct KindErrors {
+    std::string_view idTaken;
+    std::string_view alreadyRegistered;
+    std::string_view notRegistered;
+    std::string_view word;
+};
+
+constexpr KindErrors sourceErrors { ErrorKind::SourceIdTaken, ErrorKind::SourceAlreadyRegistered, ErrorKind::SourceNotRegistered, "source" };
+constexpr KindErrors gateErrors { ErrorKind::LogicGateIdTaken, ErrorKind::LogicGateAlreadyRegistered, ErrorKind::LogicGateNotRegistered, "logic gate" };
+constexpr KindErrors readerErrors { ErrorKind::OutputReaderIdTaken, ErrorKind::OutputReaderAlreadyRegistered, ErrorKind::OutputReaderNotRegistered, "output reader" };
+constexpr KindErrors nodeErrors { ErrorKind::NodeIdTaken, ErrorKind::NodeAlreadyRegistered, ErrorKind::NodeNotRegistered, "node" };
+
+// The first entry that has the id or refers to the element decides; within one entry the id comes first.
+template<typename Entry, typename Element>
+Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, KindErrors const& errors)
+{
+    for (auto const& entry : entries) {
+        if (entry.id == id) {
+            return MakeError(errors.idTaken, "a " + std::string(errors.word) + " is already registered with id " + std::to_string(id),
+                ErrorFieldName::Id, id);
+        }
+        if (entry.element.get() == element)
+            return MakeError(errors.alreadyRegistered, "this " + std::string(errors.word) + " is already registered");
+    }
+    return {};
+}
+
+template<typename Entry>
+auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry {}.element)
+{
+    for (auto const& entry : entries) {
+        if (entry.id == id)
+            return entry.element;
+    }
+    return nullptr;
+}
+
+// Removes the first entry that refers to the element; the last entry moves into its place.
+template<typename Entry, typename Element>
+Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors const& errors)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].element.get() == &element) {
+            if (i + 1 != entries.size())
+                entries[i] = std::move(entries.back());
+            entries.pop_back();
+            return {};
+        }
+    }
+    return MakeError(errors.notRegistered, "this " + std::string(errors.word) + " is not registered");
+}
+
+} // namespace
+
+Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
+{
+    std::lock_guard lock(registryMutex);
+    if (auto status = CheckNew(sourceEntries, id, source.get(), sourceErrors); !status)
+        return status;
+    sourceEntries.push_back(SourceEntry { id, std::move(source) });
+    return {};
+}
+
+Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
+{
+    std::lock_guard lock(registryMutex);
+    if (auto status = CheckNew(gateEntries, id, gate.get(), gateErrors); !status)
+        return status;
+    gateEntries.push_back(LogicGateEntry { id, std::move(gate) });
+    return {};
+}
+
+Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
+{
+    std::lock_guard lock(registryMutex);
+    if (auto status = CheckNew(readerEntries, id, reader.get(), readerErrors); !status)
+        return status;
+    readerEntries.push_back(OutputReaderEntry { id, std::move(reader) });
+    return {};
+}
+
+Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
+{
+    std::lock_guard lock(registryMutex);
+    if (auto status = CheckNew(nodeEntries, id, node.get(), nodeErrors); !status)
+        return status;
+    nodeEntries.push_back(NodeEntry { id, std::move(node), netId });
+    return {};
+}
+
+std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
+{
+    std::lock_guard lock(registryMutex);
+    return Find(sourceEntries, id);
+}
+
+std::shared_ptr<LogicGate> ElementRegistry::GetLogicGate(std::int64_t id)
+{
+    std::lock_guard lock(registryMutex);
+    return Find(gateEntries, id);
+}
+
+std::shared_ptr<OutputReader> ElementRegistry::GetOutputReader(std::int64_t id)
+{
+    std::lock_guard lock(registryMutex);
+    return Find(readerEntries, id);
+}
+
+std::shared_ptr<Node> ElementRegistry::GetNode(std::int64_t id)
+{
+    std::lock_guard lock(registryMutex);
+    return Find(nodeEntries, id);
+}
+
+Status ElementRegistry::UnregisterSource(Source const& source)
+{
+    std::lock_guard lock(registryMutex);
+    return Remove(sourceEntries, source, sourceErrors);
+}
+
+Status ElementRegistry::UnregisterLogicGate(LogicGate const& gate)
+{
+    std::lock_guard lock(registryMutex);
+    return Remove(gateEntries, gate, gateErrors);
+}
+
+Status ElementRegistry::UnregisterOutputReader(OutputReader const& reader)
+{
+    std::lock_guard lock(registryMutex);
+    return Remove(readerEntries, reader, readerErrors);
+}
+
+Status ElementRegistry::UnregisterNode(Node const& node)
+{
+    std::lock_guard lock(registryMutex);
+    return Remove(nodeEntries, node, nodeErrors);
+}
+
+std::vector<SourceEntry> ElementRegistry::SourceEntries()
+{
+    std::lock_guard lock(registryMutex);
+    return sourceEntries;
+}
+
+std::vector<LogicGateEntry> ElementRegistry::GateEntries()
+{
+    std::lock_guard lock(registryMutex);
+    return gateEntries;
+}
+
+std::vector<OutputReaderEntry> ElementRegistry::ReaderEntries()
+{
+    std::lock_guard lock(registryMutex);
+    return readerEntries;
+}
+
+std::vector<NodeEntry> ElementRegistry::NodeEntries()
+{
+    std::lock_guard lock(registryMutex);
+    return nodeEntries;
+}
+
+} // namespace zintorel::engine::reference

@@ -1,0 +1,428 @@
+#include "reference/Simulator.h"
+
+#include "reference/EngineError.h"
+
+#include <string>
+
+namespace zintorel::engine::reference {
+
+namespace {
+
+template<typename List>
+void RemoveSwappingLast(List& list, std::size_t position)
+{
+    if (position + 1 != list.size())
+        list[position] = std::move(list.back());
+    list.pop_back();
+}
+
+Error InputOutOfRangeError(std::int64_t index)
+{
+    return MakeError(ErrorKind::InputOutOfRange, "input " + std::to_string(index) + " is out of range", ErrorFieldName::Index, index);
+}
+
+} // namespace
+
+Simulator::Simulator(std::int64_t cascadeStepLimit)
+    : idSequence(NewIdSequence())
+    , registry(std::make_unique<ElementRegistry>())
+    , cascadeStepLimit(cascadeStepLimit)
+{
+}
+
+Simulator::~Simulator() = default;
+
+std::unique_ptr<Simulator> NewSimulator()
+{
+    return std::make_unique<Simulator>();
+}
+
+std::unique_ptr<Simulator> NewSimulator(std::int64_t cascadeStepLimit)
+{
+    return std::make_unique<Simulator>(cascadeStepLimit);
+}
+
+// Creation ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<Source> Simulator::AddSource()
+{
+    std::lock_guard lock(engineMutex);
+    auto const id = idSequence->Next();
+    auto source = std::make_shared<Source>(id, this);
+    (void)registry->RegisterSource(id, source);
+    return source;
+}
+
+std::shared_ptr<Node> Simulator::AddNode()
+{
+    std::lock_guard lock(engineMutex);
+    auto const id = idSequence->Next();
+    auto const netId = idSequence->Next();
+    auto node = std::make_shared<Node>(id, this);
+    (void)registry->RegisterNode(id, node, netId);
+    return node;
+}
+
+std::shared_ptr<OutputReader> Simulator::AddOutputReader()
+{
+    std::lock_guard lock(engineMutex);
+    auto const id = idSequence->Next();
+    auto reader = std::make_shared<OutputReader>(this, id);
+    (void)registry->RegisterOutputReader(id, reader);
+    return reader;
+}
+
+std::shared_ptr<LogicGate> Simulator::AddGate(GateFactory factory)
+{
+    auto const id = idSequence->Next();
+    auto gate = factory(this, id);
+    (void)registry->RegisterLogicGate(id, gate);
+    return gate;
+}
+
+std::shared_ptr<LogicGate> Simulator::AddNotGate()
+{
+    std::lock_guard lock(engineMutex);
+    return AddGate(NewNotGate);
+}
+
+std::shared_ptr<LogicGate> Simulator::AddAndGate()
+{
+    std::lock_guard lock(engineMutex);
+    return AddGate(NewAndGate);
+}
+
+std::shared_ptr<LogicGate> Simulator::AddOrGate()
+{
+    std::lock_guard lock(engineMutex);
+    return AddGate(NewOrGate);
+}
+
+std::shared_ptr<LogicGate> Simulator::AddNandGate()
+{
+    std::lock_guard lock(engineMutex);
+    return AddGate(NewNandGate);
+}
+
+std::shared_ptr<LogicGate> Simulator::AddNorGate()
+{
+    std::lock_guard lock(engineMutex);
+    return AddGate(NewNorGate);
+}
+
+std::shared_ptr<LogicGate> Simulator::AddXorGate()
+{
+    std::lock_guard lock(engineMutex);
+    return AddGate(NewXorGate);
+}
+
+// Lookup -----------------------------------------------------------------------------------------------
+
+std::shared_ptr<Source> Simulator::RetrieveSource(std::int64_t id)
+{
+    std::lock_guard lock(engineMutex);
+    return registry->GetSource(id);
+}
+
+std::shared_ptr<LogicGate> Simulator::RetrieveLogicGate(std::int64_t id)
+{
+    std::lock_guard lock(engineMutex);
+    return registry->GetLogicGate(id);
+}
+
+std::shared_ptr<OutputReader> Simulator::RetrieveOutputReader(std::int64_t id)
+{
+    std::lock_guard lock(engineMutex);
+    return registry->GetOutputReader(id);
+}
+
+std::shared_ptr<Node> Simulator::RetrieveNode(std::int64_t id)
+{
+    std::lock_guard lock(engineMutex);
+    return registry->GetNode(id);
+}
+
+// The plain lists, walked from the start; the first match wins -----------------------------------------
+
+NodeEntry const* Simulator::FindNodeEntry(Node const& node) const
+{
+    for (auto const& entry : registry->nodeEntries) {
+        if (entry.element.get() == &node)
+            return &entry;
+    }
+    return nullptr;
+}
+
+OutputAttachment const* Simulator::FirstOutputAttachmentOf(Node const& node) const
+{
+    for (auto const& attachment : outputAttachments) {
+        if (attachment.attachedNode.get() == &node)
+            return &attachment;
+    }
+    return nullptr;
+}
+
+bool Simulator::NetIsDriven(std::int64_t netId) const
+{
+    for (auto const& entry : registry->nodeEntries) {
+        if (entry.netId == netId && FirstOutputAttachmentOf(*entry.element) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+InputLevels Simulator::InputLevelsOf(InputReceiver const& receiver) const
+{
+    InputLevels inputs;
+    for (auto const& attachment : inputAttachments) {
+        if (attachment.receiver.get() == &receiver)
+            inputs.Set(attachment.inputIndex, attachment.attachedNode->state);
+    }
+    return inputs;
+}
+
+void Simulator::ReEvaluate(InputReceiver& receiver, EngineLocked locked)
+{
+    auto const inputs = InputLevelsOf(receiver);
+    if (observer != nullptr)
+        observer->OnApplyInputs(receiver, inputs);
+    receiver.ApplyInputs(inputs, locked);
+}
+
+// Nets -------------------------------------------------------------------------------------------------
+
+Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node> const& b)
+{
+    std::lock_guard lock(engineMutex);
+    std::lock_guard registryLock(registry->registryMutex);
+
+    auto& entries = registry->nodeEntries;
+    NodeEntry const* entryA = a ? FindNodeEntry(*a) : nullptr;
+    NodeEntry const* entryB = b ? FindNodeEntry(*b) : nullptr;
+    if (entryA == nullptr || entryB == nullptr)
+        return MakeError(ErrorKind::NodeNotRegistered, "cannot link nodes: a node is not registered");
+
+    auto const netA = entryA->netId;
+    auto const netB = entryB->netId;
+    bool drivenA = false;
+    bool drivenB = false;
+    std::shared_ptr<OutputProvider> driver;
+    for (auto const& entry : entries) {
+        if (entry.netId == netA) {
+            if (auto const* attachment = FirstOutputAttachmentOf(*entry.element)) {
+                driver = attachment->provider;
+                drivenA = true;
+            }
+        } else if (entry.netId == netB) {
+            if (auto const* attachment = FirstOutputAttachmentOf(*entry.element)) {
+                driver = attachment->provider;
+                drivenB = true;
+            }
+        }
+        if (drivenA && drivenB)
+            return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
+    }
+
+    auto const from = drivenB ? netA : netB;
+    auto const to = drivenB ? netB : netA;
+    for (auto& entry : entries) {
+        if (entry.netId == from)
+            entry.netId = to;
+    }
+
+    if (drivenA || drivenB)
+        PropagateFromSource(*driver, EngineLocked {});
+    return {};
+}
+
+// Attachments ------------------------------------------------------------------------------------------
+
+Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shared_ptr<InputReceiver> const& receiver, std::int64_t index)
+{
+    std::lock_guard lock(engineMutex);
+    std::lock_guard attachLock(attachMutex);
+
+    if (index < 0 || index >= receiver->InputCount())
+        return InputOutOfRangeError(index);
+    for (auto const& attachment : inputAttachments) {
+        if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index)
+            return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
+    }
+    inputAttachments.push_back(InputAttachment { node, receiver, index });
+    ReEvaluate(*receiver, EngineLocked {});
+    return {};
+}
+
+Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::shared_ptr<OutputProvider> const& provider)
+{
+    std::lock_guard lock(engineMutex);
+    std::lock_guard attachLock(attachMutex);
+
+    auto const* entry = FindNodeEntry(*node);
+    if (entry == nullptr)
+        return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
+    auto const net = entry->netId;
+    if (NetIsDriven(net))
+        return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
+
+    outputAttachments.push_back(OutputAttachment { node, provider });
+    auto const level = provider->CurrentOutput(EngineLocked {});
+    SetNetLevel(net, level, EngineLocked {});
+    return {};
+}
+
+Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& receiver, std::int64_t index)
+{
+    std::lock_guard lock(engineMutex);
+
+    if (index < 0 || index >= receiver->InputCount())
+        return InputOutOfRangeError(index);
+    for (std::size_t i = 0; i < inputAttachments.size(); ++i) {
+        auto const& attachment = inputAttachments[i];
+        if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index) {
+            RemoveSwappingLast(inputAttachments, i);
+            ReEvaluate(*receiver, EngineLocked {});
+            return {};
+        }
+    }
+    return MakeError(ErrorKind::InputNotAttached, "input " + std::to_string(index) + " is not attached", ErrorFieldName::Index, index);
+}
+
+Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider)
+{
+    std::lock_guard lock(engineMutex);
+
+    for (std::size_t i = 0; i < outputAttachments.size(); ++i) {
+        if (outputAttachments[i].provider.get() == provider.get()) {
+            auto node = outputAttachments[i].attachedNode;
+            RemoveSwappingLast(outputAttachments, i);
+            node->SetState(LevelUnknown, EngineLocked {});
+            return {};
+        }
+    }
+    return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
+}
+
+// Propagation ------------------------------------------------------------------------------------------
+
+void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked locked)
+{
+    if (observer != nullptr)
+        observer->OnPropagateFromSource(provider);
+    OutputAttachment const* first = nullptr;
+    for (auto const& attachment : outputAttachments) {
+        if (attachment.provider.get() == &provider) {
+            first = &attachment;
+            break;
+        }
+    }
+    if (first == nullptr)
+        return;
+    auto const* entry = FindNodeEntry(*first->attachedNode);
+    if (entry == nullptr)
+        return;
+    SetNetLevel(entry->netId, provider.CurrentOutput(locked), locked);
+}
+
+void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
+{
+    if (observer != nullptr)
+        observer->OnSetNetLevel(netId, level);
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, 0 });
+    if (!cascadeRunning)
+        RunCascade();
+}
+
+void Simulator::PropagateFromNode(Node const& node, EngineLocked)
+{
+    if (observer != nullptr)
+        observer->OnPropagateFromNode(node);
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, 0 });
+    if (!cascadeRunning)
+        RunCascade();
+}
+
+bool Simulator::CountStep()
+{
+    return ++cascadeSteps <= cascadeStepLimit;
+}
+
+// Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: its
+// cursor says where in its list that loop goes on once the calls that it made have returned. A step
+// that makes a call pushes the callee's frame, which runs next, so the order is that of nested calls.
+void Simulator::RunCascade()
+{
+    cascadeRunning = true;
+    cascadeSteps = 0;
+    bool cut = false;
+    auto const& entries = registry->nodeEntries;
+    while (!cascade.empty() && !cut) {
+        auto& frame = cascade.back();
+        if (frame.kind == CascadeFrame::Kind::SetNet) {
+            while (frame.cursor < entries.size() && entries[frame.cursor].netId != frame.netId)
+                ++frame.cursor;
+            if (frame.cursor == entries.size()) {
+                cascade.pop_back();
+                continue;
+            }
+            auto& node = *entries[frame.cursor].element;
+            ++frame.cursor;
+            if (node.state == frame.level)
+                continue;
+            if (!CountStep()) {
+                cut = true;
+                break;
+            }
+            auto const level = frame.level;
+            node.SetState(level, EngineLocked {});
+        } else {
+            while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
+                ++frame.cursor;
+            if (frame.cursor == inputAttachments.size()) {
+                cascade.pop_back();
+                continue;
+            }
+            auto& receiver = *inputAttachments[frame.cursor].receiver;
+            ++frame.cursor;
+            if (!CountStep()) {
+                cut = true;
+                break;
+            }
+            ReEvaluate(receiver, EngineLocked {});
+        }
+    }
+    if (cut) {
+        cascade.clear();
+        if (observer != nullptr)
+            observer->OnCascadeCut();
+    }
+    cascadeRunning = false;
+}
+
+// Inspection -------------------------------------------------------------------------------------------
+
+std::vector<NodeEntry> Simulator::NodeEntries()
+{
+    std::lock_guard lock(engineMutex);
+    return registry->NodeEntries();
+}
+
+std::vector<OutputAttachment> Simulator::OutputAttachments()
+{
+    std::lock_guard lock(engineMutex);
+    return outputAttachments;
+}
+
+std::vector<InputAttachment> Simulator::InputAttachments()
+{
+    std::lock_guard lock(engineMutex);
+    return inputAttachments;
+}
+
+void Simulator::SetPropagationObserver(PropagationObserver* newObserver)
+{
+    std::lock_guard lock(engineMutex);
+    observer = newObserver;
+}
+
+} // namespace zintorel::engine::reference

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "reference/ElementRegistry.h"
+#include "reference/EngineLocked.h"
+#include "reference/GateKinds.h"
+#include "reference/IdSequence.h"
+#include "reference/InputAttachment.h"
+#include "reference/InputReceiver.h"
+#include "reference/Level.h"
+#include "reference/LogicGate.h"
+#include "reference/Node.h"
+#include "reference/NodeEntry.h"
+#include "reference/OutputAttachment.h"
+#include "reference/OutputProvider.h"
+#include "reference/OutputReader.h"
+#include "reference/PropagationObserver.h"
+#include "reference/Source.h"
+
+#include <zintorel/Result.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zintorel::engine::reference {
+
+// The circuit engine: hands out ids, creates and registers elements, finds them by id, merges nets,
+// keeps the attachments and propagates levels synchronously, depth first.
+//
+// Every public operation without an `EngineLocked` argument is an entry operation: it takes
+// `engineMutex` at its start and holds it to its end, all the propagation that it causes included. The
+// operations that take `EngineLocked` are the engine's inner calls, made under that lock. Inside it the
+// engine takes only its finer locks (`sequenceMutex`, `registryMutex`, `attachMutex`), never two at once,
+// and calls nothing outside the engine.
+//
+// A cascade runs on an explicit stack on the heap, in the same depth-first order as nested calls. One
+// cascade makes at most `cascadeStepLimit` steps (node changes and receiver evaluations); at the bound
+// it stops, the operation that started it returns as it would otherwise, and the engine stays usable
+// with the levels as they then stand.
+class Simulator {
+public:
+    static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
+
+    explicit Simulator(std::int64_t cascadeStepLimit = defaultCascadeStepLimit);
+    Simulator(Simulator const&) = delete;
+    Simulator& operator=(Simulator const&) = delete;
+    ~Simulator();
+
+    // Creation: each takes its id (a node: its id, then its net's id) from the sequence, builds the
+    // element at `LevelUnknown`, registers it and returns it. Nothing propagates.
+    std::shared_ptr<Source> AddSource();
+    std::shared_ptr<Node> AddNode();
+    std::shared_ptr<OutputReader> AddOutputReader();
+    std::shared_ptr<LogicGate> AddNotGate();
+    std::shared_ptr<LogicGate> AddAndGate();
+    std::shared_ptr<LogicGate> AddOrGate();
+    std::shared_ptr<LogicGate> AddNandGate();
+    std::shared_ptr<LogicGate> AddNorGate();
+    std::shared_ptr<LogicGate> AddXorGate();
+
+    // The element of that kind with that id, or none.
+    std::shared_ptr<Source> RetrieveSource(std::int64_t id);
+    std::shared_ptr<LogicGate> RetrieveLogicGate(std::int64_t id);
+    std::shared_ptr<OutputReader> RetrieveOutputReader(std::int64_t id);
+    std::shared_ptr<Node> RetrieveNode(std::int64_t id);
+
+    // Merges the nets of a and b (either may be none) and, when one of them is driven, propagates from
+    // its driver. Fails with `NodeNotRegistered` or `NetsBothDriven` and then changes nothing.
+    Status LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node> const& b);
+
+    // Attaching and detaching; a refused call changes nothing. The elements passed are never none.
+    Status AttachNodeToInput(std::shared_ptr<Node> const& node, std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
+    Status AttachNodeToOutput(std::shared_ptr<Node> const& node, std::shared_ptr<OutputProvider> const& provider);
+    Status UnattachInputFromNode(std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
+    Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider);
+
+    // Inside the engine: the three steps of a cascade. Called from within a running cascade, each adds its
+    // work to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
+    void PropagateFromSource(OutputProvider const& provider, EngineLocked);
+    void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
+    void PropagateFromNode(Node const& node, EngineLocked);
+
+    // Inspection, for tests and diagnostics: copies of the node entries and of the attachment lists in
+    // list order, and the observer that sees every cascade step (none to stop observing).
+    std::vector<NodeEntry> NodeEntries();
+    std::vector<OutputAttachment> OutputAttachments();
+    std::vector<InputAttachment> InputAttachments();
+    void SetPropagationObserver(PropagationObserver* observer);
+
+private:
+    friend class Source;
+    friend class LogicGate;
+    friend class OutputReader;
+    friend class Node;
+
+    struct CascadeFrame {
+        enum class Kind { SetNet, FromNode };
+        Kind kind { Kind::SetNet };
+        std::int64_t netId { 0 };
+        Level level {};
+        Node const* node { nullptr };
+        std::size_t cursor { 0 };
+    };
+
+    std::shared_ptr<LogicGate> AddGate(GateFactory factory);
+    void ReEvaluate(InputReceiver& receiver, EngineLocked);
+    InputLevels InputLevelsOf(InputReceiver const& receiver) const;
+    NodeEntry const* FindNodeEntry(Node const& node) const;
+    OutputAttachment const* FirstOutputAttachmentOf(Node const& node) const;
+    bool NetIsDriven(std::int64_t netId) const;
+    void PushSetNet(std::int64_t netId, Level const& level);
+    void RunCascade();
+    bool CountStep();
+
+    std::unique_ptr<IdSequence> idSequence;
+    std::unique_ptr<ElementRegistry> registry;
+    std::mutex attachMutex;
+    std::vector<OutputAttachment> outputAttachments;
+    std::vector<InputAttachment> inputAttachments;
+    mutable std::mutex engineMutex;
+
+    std::int64_t const cascadeStepLimit;
+    std::vector<CascadeFrame> cascade;
+    bool cascadeRunning { false };
+    std::int64_t cascadeSteps { 0 };
+    PropagationObserver* observer { nullptr };
+};
+
+// A new engine: an id sequence starting at 0, an empty registry, no attachments.
+std::unique_ptr<Simulator> NewSimulator();
+// The same with another bound on the steps of one cascade, for tests and tools.
+std::unique_ptr<Simulator> NewSimulator(std::int64_t cascadeStepLimit);
+
+} // namespace zintorel::engine::reference
