@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -142,19 +141,21 @@ struct MethodTraits<R (Backend::*)(Parameters...)> {
     static constexpr std::size_t arity = sizeof...(Parameters);
 };
 
+// Decodes one argument into its slot; on failure leaves the error, naming the argument, in `failure`.
 template<typename T>
-std::optional<Error> DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Json const& arguments, std::string_view arrayText)
+bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Json const& arguments, std::string_view arrayText, std::optional<Error>& failure)
 {
     auto decoded = ArgumentDecoder<T>::Decode(Argument { arguments[position], arrayText, position });
     if (decoded.HasError()) {
-        return Error {
+        failure = Error {
             .kind = std::string(BadArgumentsKind),
             .message = fmt::format("{}: argument {} ({}) does not decode: {}", method.name, position + 1, method.parameterNames[position], decoded.GetError().message),
             .fields = { { "Argument", static_cast<std::int64_t>(position + 1) } },
         };
+        return false;
     }
     slot = std::move(decoded).Value();
-    return std::nullopt;
+    return true;
 }
 
 template<auto Method, std::size_t... Positions>
@@ -163,8 +164,8 @@ Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod co
     using Traits = MethodTraits<decltype(Method)>;
     typename Traits::Arguments decoded;
     std::optional<Error> failure;
-    ((failure = failure ? failure : DecodeInto(std::get<Positions>(decoded), method, Positions, arguments, arrayText)), ...);
-    if (failure)
+    // Left to right, stopping at the first argument that does not decode.
+    if (!(DecodeInto(std::get<Positions>(decoded), method, Positions, arguments, arrayText, failure) && ...))
         return *failure;
     if constexpr (std::is_void_v<typename Traits::ResultType>) {
         (backend.*Method)(std::get<Positions>(decoded)...);
