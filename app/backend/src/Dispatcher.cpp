@@ -48,7 +48,7 @@ struct ArgumentDecoder<std::int64_t> {
             return Error { .kind = std::string(BadArgumentsKind), .message = "the number does not fit a signed 64-bit integer" };
         }
         if (value.is_number_float())
-            return Error { .kind = std::string(BadArgumentsKind), .message = "expected an integer, got a fraction" };
+            return Error { .kind = std::string(BadArgumentsKind), .message = "expected an integer, got a fraction or a number beyond the 64-bit range" };
         return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected an integer, got {}", value.type_name()) };
     }
 };
