@@ -121,7 +121,14 @@ async function drawWire(from, to) {
 
 // The id that the back end gave the part created by the nth create call of this method since the test began.
 async function createdId(method, nth = 0) {
-  return waitFor(async () => (await answers(method))[nth] ?? null, { what: `the answer of create call ${method}` });
+  const found = await waitFor(
+    async () => {
+      const values = await answers(method);
+      return values.length > nth ? { id: values[nth] } : null;
+    },
+    { what: `the answer of create call ${method}` },
+  );
+  return found.id;
 }
 
 async function pixel(x, y) {
@@ -195,46 +202,59 @@ test('deleting a wired gate sends its input detach, and its output detach only a
   );
 });
 
+// Ctrl+wheel with the pointer on a whole-pixel screen point: from scale 1 and offset (0, 0) the view goes to
+// the given scale with that point staying where it is.
+async function zoomInAt(point, index, scale) {
+  await scene(
+    `scene.app.canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: arguments[2], ctrlKey: true, clientX: arguments[0], clientY: arguments[1], bubbles: true, cancelable: true }))`,
+    point.x,
+    point.y,
+    -(scale - 1) * 100,
+  );
+  await waitFor(() => scene('return scene.placed[arguments[0]].scale === arguments[1]', index, scale), { what: `the view at scale ${scale}` });
+}
+
+// The "Centralizar" button, drawn on the canvas at the bottom left.
+async function zoomBack(index) {
+  const button = await scene('return { x: 120 + 55, y: scene.screen.height - 70 + 25 }');
+  await clickAt(button.x, button.y);
+  await waitFor(() => scene('return scene.placed[arguments[0]].scale === 1', index), { what: 'the view back at scale 1' });
+}
+
 test('a new wire end attaches 2.9 units from a terminal and not at 3 units', { timeout: 60000 }, async () => {
-  const gate = await dropPart('Not', 1250, 700);
-  const gateId = await createdId(METHOD.CreateGate);
-  const input = await terminalAt(gate, 0, 40);
-  // Ctrl+wheel with the pointer on the terminal: scale 10, the terminal stays under the pointer.
-  await scene(
-    `scene.app.canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: -900, ctrlKey: true, clientX: arguments[0], clientY: arguments[1], bubbles: true, cancelable: true }))`,
-    input.x,
-    input.y,
-  );
-  await waitFor(() => scene('return scene.placed[arguments[0]].scale === 10', gate), { what: 'the view at scale 10' });
-  const zoomed = await terminalAt(gate, 0, 40);
-  assert.deepEqual([zoomed.x, zoomed.y], [input.x, input.y]);
-  assert.ok(Number.isInteger(zoomed.x) && Number.isInteger(zoomed.y), `terminal on whole pixels: ${JSON.stringify(zoomed)}`);
+  // A lamp's picture is a whole number of units wide and high, so its input lies on a whole pixel.
+  const near = await dropPart('Saída', 1250, 700);
+  const far = await dropPart('Saída', 1250, 420);
+  const [nearId, farId] = [await createdId(METHOD.CreateOutput, 0), await createdId(METHOD.CreateOutput, 1)];
 
-  await drawWire({ x: zoomed.x + 29, y: zoomed.y + 29 }, { x: zoomed.x + 29, y: zoomed.y + 150 });
-  const near = await createdId(METHOD.CreateNode, 0);
-  await waitFor(async () => (await answers(METHOD.AttachNodeToInput)).length === 1, { what: 'the attachment at 2.9 units' });
-  assert.deepEqual(await sent(METHOD.AttachNodeToInput), [[near, gateId, 0]]);
+  const nearInput = await terminalAt(near, 0, 40);
+  assert.ok(Number.isInteger(nearInput.x) && Number.isInteger(nearInput.y), `input on a whole pixel: ${JSON.stringify(nearInput)}`);
+  await zoomInAt(nearInput, near, 10);
+  let nearWire;
+  try {
+    const zoomed = await terminalAt(near, 0, 40);
+    assert.ok(Math.abs(zoomed.x - nearInput.x) < 1e-6 && Math.abs(zoomed.y - nearInput.y) < 1e-6, JSON.stringify(zoomed));
+    await drawWire({ x: nearInput.x + 29, y: nearInput.y + 29 }, { x: nearInput.x + 29, y: nearInput.y + 150 });
+    nearWire = await createdId(METHOD.CreateNode, 0);
+    await waitFor(async () => (await answers(METHOD.AttachNodeToInput)).length === 1, { what: 'the attachment at 2.9 units' });
+    assert.deepEqual(await sent(METHOD.AttachNodeToInput), [[nearWire, nearId, 0]]);
+  } finally {
+    await zoomBack(near);
+  }
 
-  // The same terminal is now recorded as attached: the 3-unit test needs a terminal of its own.
-  await clickButton('Centralizar');
-  await waitFor(() => scene('return scene.placed[arguments[0]].scale === 1', gate), { what: 'the view back at scale 1' });
-  const other = await dropPart('Not', 1250, 420);
-  const otherId = await createdId(METHOD.CreateGate, 1);
-  const otherInput = await terminalAt(other, 0, 40);
-  await scene(
-    `scene.app.canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: -900, ctrlKey: true, clientX: arguments[0], clientY: arguments[1], bubbles: true, cancelable: true }))`,
-    otherInput.x,
-    otherInput.y,
-  );
-  await waitFor(() => scene('return scene.placed[arguments[0]].scale === 10', other), { what: 'the view at scale 10' });
-  const target = await terminalAt(other, 0, 40);
-  await drawWire({ x: target.x + 30, y: target.y + 20 }, { x: target.x + 30, y: target.y + 150 });
-  await drawWire({ x: target.x + 20, y: target.y - 30 }, { x: target.x + 20, y: target.y - 150 });
-  await createdId(METHOD.CreateNode, 2);
-  // Attach calls leave as soon as the node's id has come; wait for an unrelated round trip after it.
-  await session.callValue(METHOD.ReadNodeState, [near]);
-  assert.deepEqual(await sent(METHOD.AttachNodeToInput), [[near, gateId, 0]], `no attachment to ${otherId}`);
-  await clickButton('Centralizar');
+  // At scale 8 the view's arithmetic is exact in binary: 24 pixels are exactly 3 units.
+  const farInput = await terminalAt(far, 0, 40);
+  await zoomInAt(farInput, far, 8);
+  try {
+    await drawWire({ x: farInput.x + 24, y: farInput.y + 16 }, { x: farInput.x + 24, y: farInput.y + 150 });
+    await drawWire({ x: farInput.x - 16, y: farInput.y - 24 }, { x: farInput.x - 16, y: farInput.y - 150 });
+    const lastWire = await createdId(METHOD.CreateNode, 2);
+    // Attach calls leave as soon as their node's id has come: one more round trip after it lets them show.
+    await session.callValue(METHOD.ReadNodeState, [lastWire]);
+    assert.deepEqual(await sent(METHOD.AttachNodeToInput), [[nearWire, nearId, 0]], `no attachment to ${farId}`);
+  } finally {
+    await zoomBack(far);
+  }
 });
 
 test('the pulse dialog refuses 150, takes 250.9 as 250, and the source then toggles in the back end', { timeout: 60000 }, async () => {
