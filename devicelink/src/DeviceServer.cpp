@@ -50,9 +50,11 @@ struct ConnectionTask {
 // the thread for as long as the board stays connected.
 void ServeConnection(ConnectionTask& task)
 {
+    beast::error_code ec;
+    // Board messages and commands are small and wanted at once: no coalescing delay.
+    task.socket.set_option(tcp::no_delay(true), ec);
     beast::flat_buffer buffer;
     HttpRequest request;
-    beast::error_code ec;
     http::read(task.socket, buffer, request, ec);
     ResponseWriter response(std::move(task.socket), task.runtime);
     if (ec) {
