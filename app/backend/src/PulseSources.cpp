@@ -2,9 +2,12 @@
 
 #include <engine/Level.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <system_error>
 
 namespace zintorel::app {
 
@@ -34,22 +37,27 @@ Status Backend::AssociateClockSource(std::int64_t sourceId, std::int64_t periodM
         return true;
     });
 
+    ClockLink link { .sourceId = sourceId };
+    Ticker ticker { std::chrono::milliseconds(halfPeriodMs) };
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    // The thread is started before the list changes: it reaches the list only at its first tick, under
+    // associationMutex, and a thread that cannot be started leaves everything as it was.
+    std::thread thread;
+    try {
+        thread = std::thread(&Backend::clockLoop, this, link.stop, ticker, sourceId, finished);
+    } catch (std::system_error const& failure) {
+        return Error { .kind = "PulseThreadFailed", .message = fmt::format("the pulse thread cannot be started: {}", failure.what()) };
+    }
+    pulseThreads.push_back(PulseThread { .thread = std::move(thread), .finished = std::move(finished) });
+
     auto& links = associations.clockLinks;
     auto const found = std::ranges::find(links, sourceId, &ClockLink::sourceId);
-    Ticker ticker { std::chrono::milliseconds(halfPeriodMs) };
-    ClockLink link { .sourceId = sourceId };
     if (found != links.end()) {
         found->stop->Give();
         *found = link;
     } else {
         links.push_back(link);
     }
-
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    pulseThreads.push_back(PulseThread {
-        .thread = std::thread(&Backend::clockLoop, this, link.stop, ticker, sourceId, finished),
-        .finished = finished,
-    });
     return {};
 }
 
