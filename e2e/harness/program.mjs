@@ -16,6 +16,8 @@ import { waitFor } from './wait.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repositoryRoot = path.resolve(here, '..', '..');
 export const DEVICE_PORT = 5000;
+// How long a start waits for port 5000 to be free (an earlier program may still be ending).
+const PORT_WAIT_MS = 60000;
 
 export function programPath() {
   return process.env.ZINTOREL_PROGRAM ?? path.join(repositoryRoot, 'build', 'dev', 'app', 'zintorel');
@@ -88,6 +90,7 @@ async function endProcess(pid, exited) {
 export async function startProgram({ environment, waitForPort = true } = {}) {
   const owned = !environment;
   environment ??= freshEnvironment();
+  if (waitForPort) await waitForPortClosed(DEVICE_PORT, PORT_WAIT_MS);
   const child = spawn(programPath(), [], { env: environment.env, stdio: ['ignore', 'pipe', 'pipe'] });
   const output = new OutputLog(child.stdout, child.stderr);
   const exited = exitOf(child);
@@ -129,7 +132,7 @@ function childPids(pid) {
 export async function startSession({ environment } = {}) {
   const owned = !environment;
   environment ??= freshEnvironment();
-  await waitForPortClosed(DEVICE_PORT);
+  await waitForPortClosed(DEVICE_PORT, PORT_WAIT_MS);
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env: environment.env, stdio: ['ignore', 'pipe', 'pipe'] });
   const output = new OutputLog(driverProcess.stdout, driverProcess.stderr);

@@ -49,8 +49,8 @@ test('closing asks first: "No" keeps the window, "Yes" ends the program with sta
   }
 });
 
-test('with the device port taken the program ends with status 1 and a fatal line', { timeout: 60000 }, async () => {
-  await waitForPortClosed(DEVICE_PORT);
+test('with the device port taken the program ends with status 1 and a fatal line', { timeout: 90000 }, async () => {
+  await waitForPortClosed(DEVICE_PORT, 60000);
   const blocker = net.createServer();
   await new Promise((resolve) => blocker.listen(DEVICE_PORT, resolve));
   try {

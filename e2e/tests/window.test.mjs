@@ -3,6 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { By } from 'selenium-webdriver';
+
 import { colourSummary, decodePng, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 let session;
@@ -45,4 +47,22 @@ test('an unknown file of the page is answered with 404', { timeout: 30000 }, asy
   const status = await session.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     Promise.all([fetch('/no-such-file.js'), fetch('/index.html')]).then((r) => done(r.map((x) => x.status)), (e) => done(String(e)));`);
   assert.deepEqual(status, [404, 200]);
+});
+
+test('a link to a new window opens the page in a window of its own, which closes on its own', { timeout: 60000 }, async () => {
+  await session.driver.executeScript(`const link = document.createElement('a');
+    link.id = 'e2e-tutorial'; link.href = '/assets/tutorial.html'; link.target = '_blank'; link.rel = 'noopener';
+    link.textContent = 'Tutorial'; link.style.cssText = 'position:fixed;left:0;top:0;z-index:100000;padding:20px;background:#fff';
+    document.body.appendChild(link);`);
+  await session.driver.findElement(By.id('e2e-tutorial')).click();
+  const tutorial = await x11.waitForWindow('tutorial');
+  // The main window keeps its page.
+  assert.equal(await session.driver.getCurrentUrl(), 'zintorel://app/');
+  assert.equal((await x11.windowsNamed('^Zintorel$')).length, 1);
+
+  // Closing it asks nothing and leaves the program running.
+  await x11.requestClose(tutorial);
+  await x11.waitForNoWindow('tutorial');
+  assert.equal((await session.call(6, [])).ok, true);
+  await session.driver.executeScript("document.getElementById('e2e-tutorial').remove()");
 });

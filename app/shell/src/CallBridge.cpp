@@ -1,13 +1,26 @@
 #include <shell/CallBridge.h>
 #include <shell/PageCall.h>
 
+#include "WorkerThreads.h"
+
 #include <system_error>
-#include <thread>
 
 namespace zintorel::shell {
 
+struct CallBridge::Shared {
+    Shared(Dispatch dispatchCall, Poster postAnswer)
+        : dispatch(std::move(dispatchCall))
+        , poster(std::move(postAnswer))
+    {
+    }
+
+    Dispatch dispatch;
+    Poster poster;
+    WorkerThreads workers;
+};
+
 CallBridge::CallBridge(Dispatch dispatch, Poster poster)
-    : m_shared(std::make_shared<Shared const>(Shared { std::move(dispatch), std::move(poster) }))
+    : m_shared(std::make_shared<Shared>(std::move(dispatch), std::move(poster)))
 {
 }
 
@@ -19,16 +32,15 @@ void CallBridge::Submit(std::string_view message, Reply reply)
         return;
     }
 
-    auto reply_shared = std::make_shared<Reply>(std::move(reply));
+    auto sharedReply = std::make_shared<Reply>(std::move(reply));
     try {
-        // The worker keeps the dispatcher alive through the shared state; it is detached, as every call is
-        // independent and the program ends without waiting for calls in flight.
-        std::thread([shared = m_shared, call = std::move(call).Value(), reply_shared]() {
+        // The worker keeps the dispatcher alive through the shared state.
+        m_shared->workers.Run([shared = m_shared, call = std::move(call).Value(), sharedReply]() {
             auto answer = EncodeCallAnswer(shared->dispatch(call.index, call.argumentsJson));
-            shared->poster([reply_shared, answer = std::move(answer)]() mutable { (*reply_shared)(std::move(answer)); });
-        }).detach();
+            shared->poster([sharedReply, answer = std::move(answer)]() mutable { (*sharedReply)(std::move(answer)); });
+        });
     } catch (std::system_error const& error) {
-        (*reply_shared)(EncodeCallAnswer(Error { "BadCall", std::string("no thread for the call: ") + error.what() }));
+        (*sharedReply)(EncodeCallAnswer(Error { "BadCall", std::string("no thread for the call: ") + error.what() }));
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace zintorel::shell {
 
-// Runs the task on the GTK main loop's thread (at once when called there).
+// Runs the task on the GTK main loop's thread, in the order posted.
 void PostToUiThread(std::function<void()> task);
 
 // True on the thread that runs the GTK main loop.

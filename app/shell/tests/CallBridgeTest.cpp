@@ -71,6 +71,40 @@ TEST(CallBridgeTest, CallsRunTogetherOnThreadsOfTheirOwn)
     EXPECT_EQ(answers.texts[1], R"({"result":[13,[2]]})");
 }
 
+TEST(CallBridgeTest, ThreadsLeftIdleByEarlierCallsNeverMakeACallWait)
+{
+    Answers answers;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondRan = false;
+
+    // Call 1 blocks until call 2 has run; several rounds, so that later rounds find idle threads.
+    CallBridge bridge(
+        [&](std::int64_t index, std::string_view) -> Result<std::string> {
+            std::unique_lock lock(mutex);
+            if (index == 2) {
+                secondRan = true;
+                changed.notify_all();
+                return std::string("2");
+            }
+            if (!changed.wait_for(lock, 10s, [&] { return secondRan; }))
+                return Error { "Test", "call 2 never ran beside call 1" };
+            return std::string("1");
+        },
+        answers.Poster());
+
+    for (int round = 0; round < 4; ++round) {
+        secondRan = false;
+        answers.texts.clear();
+        bridge.Submit(R"({"index":1})", answers.Reply());
+        bridge.Submit(R"({"index":2})", answers.Reply());
+        ASSERT_TRUE(answers.WaitFor(2));
+        std::sort(answers.texts.begin(), answers.texts.end());
+        EXPECT_EQ(answers.texts[0], R"({"result":1})") << "round " << round;
+        EXPECT_EQ(answers.texts[1], R"({"result":2})") << "round " << round;
+    }
+}
+
 TEST(CallBridgeTest, FailedCallsAnswerWithTheErrorText)
 {
     Answers answers;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Carries the page's calls to the bound object. Each call runs on a worker thread of its own, so calls run
-// concurrently and never on the window's thread; its answer goes back through the poster, which runs the
-// reply on the window's thread.
+// Carries the page's calls to the bound object. Each call starts at once on a worker thread of its own (one
+// that runs no other call meanwhile), so calls run concurrently and never on the window's thread; its answer
+// goes back through the poster, which runs the reply on the window's thread.
 
 #include <zintorel/Result.h>
 
@@ -31,11 +31,8 @@ public:
     void Submit(std::string_view message, Reply reply);
 
 private:
-    struct Shared {
-        Dispatch dispatch;
-        Poster poster;
-    };
-    std::shared_ptr<Shared const> m_shared;
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace zintorel::shell

@@ -1,0 +1,77 @@
+#include "WorkerThreads.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace zintorel::shell {
+
+namespace {
+
+constexpr auto IdleLifetime = std::chrono::seconds(5);
+
+} // namespace
+
+struct WorkerThreads::State {
+    std::mutex mutex;
+    std::condition_variable taskQueued;
+    std::deque<std::shared_ptr<std::function<void()>>> tasks;
+    // Threads waiting for a task; each queued task has one of them or a new thread of its own.
+    std::size_t idle { 0 };
+};
+
+WorkerThreads::WorkerThreads()
+    : m_state(std::make_shared<State>())
+{
+}
+
+void WorkerThreads::Run(std::function<void()> task)
+{
+    auto queued = std::make_shared<std::function<void()>>(std::move(task));
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->tasks.push_back(queued);
+        if (m_state->idle >= m_state->tasks.size()) {
+            m_state->taskQueued.notify_one();
+            return;
+        }
+    }
+    try {
+        // Detached: the program ends without waiting for calls in flight.
+        std::thread(Serve, m_state).detach();
+    } catch (...) {
+        // Unless a thread that finished meanwhile has taken it, the task does not run.
+        std::scoped_lock lock(m_state->mutex);
+        auto found = std::find(m_state->tasks.begin(), m_state->tasks.end(), queued);
+        if (found == m_state->tasks.end())
+            return;
+        m_state->tasks.erase(found);
+        throw;
+    }
+}
+
+void WorkerThreads::Serve(std::shared_ptr<State> state)
+{
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        if (!state->tasks.empty()) {
+            auto task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+            lock.unlock();
+            (*task)();
+            task.reset();
+            lock.lock();
+            continue;
+        }
+        ++state->idle;
+        bool queued = state->taskQueued.wait_for(lock, IdleLifetime, [&] { return !state->tasks.empty(); });
+        --state->idle;
+        if (!queued)
+            return;
+    }
+}
+
+} // namespace zintorel::shell
