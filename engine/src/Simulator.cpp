@@ -83,9 +83,9 @@ std::shared_ptr<Node> Simulator::AddNode()
     auto const position = registry->nodeEntries.size();
     if (registry->RegisterNode(id, node, netId)) {
         node->entryPosition = position;
-        auto& net = nets.emplace_back(Net { netId, { position }, 0 });
-        netsById.emplace(netId, &net);
-        nodeIndexes.push_back(NodeIndex { node.get(), &net, {}, {} });
+        auto& index = nodeIndexes.emplace_back(NodeIndex { node.get(), nullptr, {}, {}, Net { netId, { position }, 0 } });
+        index.net = &index.ownNet;
+        netsById.emplace(netId, &index.ownNet);
     }
     return node;
 }
@@ -502,6 +502,8 @@ bool Simulator::CountStep()
 // Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: its
 // cursor says where in its list that loop goes on once the calls that it made have returned. A step
 // that makes a call pushes the callee's frame, which runs next, so the order is that of nested calls.
+// A frame whose list is done when it makes its last call is dropped before that call, as the call is
+// all that is left of it: a chain of gates then runs at a constant depth of the stack.
 void Simulator::RunCascade()
 {
     cascadeRunning = true;
@@ -514,6 +516,7 @@ void Simulator::RunCascade()
             continue;
         }
         auto const position = (*frame.positions)[frame.cursor++];
+        bool const last = frame.cursor == frame.positions->size();
         if (frame.kind == CascadeFrame::Kind::SetNet) {
             auto& node = *nodeIndexes[position].node;
             if (node.state == frame.level)
@@ -522,13 +525,21 @@ void Simulator::RunCascade()
                 cut = true;
                 break;
             }
-            // SetState reads the level before it propagates, and so before a new frame can move this one.
-            node.SetState(frame.level, EngineLocked {});
+            if (last) {
+                auto const level = std::move(frame.level);
+                cascade.pop_back();
+                node.SetState(level, EngineLocked {});
+            } else {
+                // SetState reads the level before it propagates, and so before a new frame can move this one.
+                node.SetState(frame.level, EngineLocked {});
+            }
         } else {
             if (!CountStep()) {
                 cut = true;
                 break;
             }
+            if (last)
+                cascade.pop_back();
             auto const& record = inputRecords[position];
             ReEvaluate(*record.receiverElement, *record.receiver, EngineLocked {});
         }

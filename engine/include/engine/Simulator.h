@@ -114,11 +114,14 @@ private:
     };
 
     // Per node: the node, its net (registered nodes only) and its positions in the attachment lists.
+    // The net that the node was created in lives beside it: a cascade reaches a node and its net
+    // together.
     struct NodeIndex {
         Node* node { nullptr };
         Net* net { nullptr };
         Positions inputs;
         Positions outputs;
+        Net ownNet;
     };
 
     // Per provider and receiver (one record for a gate, which plays both roles): its positions in the
@@ -180,7 +183,6 @@ private:
     std::vector<InputAttachment> inputAttachments;
     mutable std::mutex engineMutex;
 
-    std::deque<Net> nets;
     std::unordered_map<std::int64_t, Net*> netsById;
     std::deque<NodeIndex> nodeIndexes; // beside the registry's node entries
     std::unordered_map<Node const*, NodeIndex> foreignNodeIndexes; // nodes that this registry does not hold
