@@ -264,8 +264,17 @@ test('the pulse dialog refuses 150, takes 250.9 as 250, and the source then togg
   await clickAt(body.x, body.y);
   assert.equal(await driver.executeScript(`return document.querySelector('dialog[open]')`), null, 'the first click only selects');
   await clickAt(body.x, body.y);
-  const dialog = await waitFor(() => driver.executeScript(`return document.querySelector('dialog[open]')`), { what: 'the pulse dialog' });
+  let dialog = await waitFor(() => driver.executeScript(`return document.querySelector('dialog[open]')`), { what: 'the pulse dialog' });
   assert.match(await dialog.getText(), /Ajustar período da onda/);
+
+  // Escape closes it without a result; its release also clears the canvas's selection, so the next click
+  // selects again and the one after opens the dialog again.
+  await driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+  await waitFor(async () => (await dialog.getAttribute('open')) === null, { what: 'the dialog closed by Escape' });
+  await clickAt(body.x, body.y);
+  assert.equal(await driver.executeScript(`return document.querySelector('dialog[open]')`), null);
+  await clickAt(body.x, body.y);
+  dialog = await waitFor(() => driver.executeScript(`return document.querySelector('dialog[open]')`), { what: 'the pulse dialog again' });
   const input = await dialog.findElement({ css: 'input[type=number]' });
   await input.clear();
   await input.sendKeys('150');
@@ -277,7 +286,7 @@ test('the pulse dialog refuses 150, takes 250.9 as 250, and the source then togg
   await clickButton('Definir');
   await waitFor(async () => (await dialog.getAttribute('open')) === null, { what: 'the dialog closed' });
   await waitFor(() => scene('return scene.placed[arguments[0]].texts.includes("T(ms) =\\n250")', pulse), { what: 'the caption' });
-  assert.deepEqual(await sent(METHOD.AssociateClockSource), [[pulseId, 250]]);
+  assert.deepEqual(await sent(METHOD.AssociateClockSource), [[pulseId, 250]], 'one association, none from Escape');
 
   const seen = new Set();
   await waitFor(
