@@ -102,6 +102,9 @@ test('a new circuit is "Meu circuito" without "*"; a changed title gets "*" and 
   await enterNewCircuit();
   assert.equal(await titleValue(), 'Meu circuito');
   assert.equal(await text('.title-box'), '');
+  const home = await driver.executeScript(`const img = document.querySelector('.btn-logo img');
+    return img && { alt: img.alt, loaded: img.complete && img.naturalWidth };`);
+  assert.deepEqual(home, { alt: 'Home', loaded: 968 });
   const input = await driver.findElement({ css: '.title-input' });
   await input.sendKeys('!');
   await waitFor(async () => (await text('.title-box')) === '*', { what: 'the unsaved mark' });
@@ -145,7 +148,7 @@ test('the zoom text reads "100%", follows Ctrl+wheel, and "Centralizar" brings i
   await waitFor(async () => (await zoomText()) === '100%', { what: 'the zoom text back at 100%' });
 });
 
-test('after leaving and re-entering the editor exactly one level poll runs', { timeout: 90000 }, async () => {
+test('after leaving and re-entering the editor exactly one level poll runs', { timeout: 60000 }, async () => {
   await enterNewCircuit();
   await drawWire();
   await waitFor(async () => (await readCallsDuring(300)) > 0, { what: 'the first poll of the drawn wire' });
@@ -198,15 +201,20 @@ async function countAnswers(methods) {
   return () => driver.executeScript('return window.webkit.messageHandlers.zintorel.__answers');
 }
 
-async function chooseInDialog(file, ...firstKeys) {
+// Types a path into the file chooser and accepts it; the chooser may first take Return to complete the
+// typed name, so Return is pressed until it closes.
+async function chooseInDialog(file, field) {
   const chooser = await x11.waitForDialog();
-  if (firstKeys.length > 0) await x11.pressKeys(chooser, ...firstKeys);
+  await x11.pressKeys(chooser, field);
   await x11.typeText(chooser, file);
-  await x11.pressKeys(chooser, 'Return');
-  await x11.waitForNoDialog();
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await x11.pressKeys(chooser, 'Return');
+    if (await x11.waitForNoDialog(2000).then(() => true, () => false)) return;
+  }
+  throw new Error('the chooser did not take the typed path');
 }
 
-test('a circuit with one part of each kind, opened and saved through the dialogs, keeps everything', { timeout: 90000 }, async () => {
+test('a circuit with one part of each kind, opened and saved through the dialogs, keeps everything', { timeout: 60000 }, async () => {
   const folder = fs.mkdtempSync(path.join(session.environment.folder, 'circuits-'));
   const opened = path.join(folder, 'todos.ztl');
   fs.writeFileSync(opened, JSON.stringify(ALL_KINDS));
