@@ -83,10 +83,13 @@ describe('NodeTool', () => {
     expect(manager.addToCanvas).toHaveBeenCalledOnce();
     tool.loop(frame(1));
     expect(manager.removeFromCanvas).toHaveBeenCalledWith(first);
+    expect(first.getElement().destroyed).toBe(true);
     expect(manager.addToCanvas).toHaveBeenCalledTimes(2);
     const second = manager.addToCanvas.mock.calls[1][0];
     stage.emit('pointerup', at(260, 100));
     expect(manager.removeFromCanvas).toHaveBeenLastCalledWith(second);
+    expect(second.getElement().destroyed).toBe(true);
+    expect(tool.tempLine).toBeUndefined();
     expect(backend.names()).toEqual(['CreateNode']);
   });
 

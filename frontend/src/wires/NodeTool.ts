@@ -86,20 +86,26 @@ export class NodeTool {
       this.secondPoint &&
       this.elapsed - this.lastDraw > PREVIEW_INTERVAL_MS
     ) {
-      if (this.tempLine) this.manager.removeFromCanvas(this.tempLine);
+      this.dropPreview();
       this.tempLine = new WireNode(this.firstPoint, this.secondPoint, true);
       this.manager.addToCanvas(this.tempLine);
       this.lastDraw = this.elapsed;
     }
   };
 
+  // A preview is rebuilt up to five times a second while a wire is drawn: each one removed is destroyed too,
+  // so that its drawing does not stay behind in the renderer.
+  private dropPreview(): void {
+    if (!this.tempLine) return;
+    this.manager.removeFromCanvas(this.tempLine);
+    this.tempLine.getElement().destroy({ children: true });
+    this.tempLine = undefined;
+  }
+
   /** Replaces the preview by the finished wire, selectable, at world (0,0). */
   drawCompleteLine(): void {
     if (!this.firstPoint || !this.secondPoint) return;
-    if (this.tempLine) {
-      this.manager.removeFromCanvas(this.tempLine);
-      this.tempLine = undefined;
-    }
+    this.dropPreview();
     this.manager.addToCanvas(new WireNode(this.firstPoint, this.secondPoint), { x: 0, y: 0 }, true);
     this.firstPoint = undefined;
     this.secondPoint = undefined;
