@@ -244,4 +244,28 @@ test('a circuit with one part of each kind, opened and saved through the dialogs
   const [head, ...rest] = saved.node_links[0];
   assert.equal(head, ALL_KINDS.node_links[0][0]);
   assert.deepEqual(rest.sort(), ALL_KINDS.node_links[0].slice(1).sort());
+
+  // "Novo Circuito" now rebuilds the saved circuit.
+  await leaveEditor();
+  await enterNewCircuit();
+  assert.equal(await titleValue(), 'Todos os tipos');
+  assert.equal(await text('.title-box'), '');
+});
+
+test('a file that cannot be rebuilt leads back to the start page, and the next new circuit is empty', { timeout: 60000 }, async () => {
+  const folder = fs.mkdtempSync(path.join(session.environment.folder, 'broken-'));
+  const broken = path.join(folder, 'quebrado.ztl');
+  const circuit = { ...ALL_KINDS, circuit_name: 'Quebrado', node_links: [['1767225600000--2', '1767225600001--0']] };
+  fs.writeFileSync(broken, JSON.stringify(circuit));
+
+  await clickButton('Abrir Circuito');
+  await chooseInDialog(broken, 'ctrl+l');
+  await waitFor(async () => (await exists('.home-container')) && !(await exists('.circuit')), { what: 'the start page again' });
+  await enterNewCircuit();
+  assert.equal(await titleValue(), 'Meu circuito');
+  assert.equal(await text('.title-box'), '');
+  const placed = await driver.executeScript(`const app = window.__PIXI_APP__;
+    const circuit = app.stage.children[0];
+    return circuit.children.length;`);
+  assert.equal(placed, 1, 'only the grid lies on the canvas');
 });
