@@ -26,11 +26,12 @@ std::string SingleInstanceLockPath(std::string_view applicationId)
 
 bool ClaimSingleInstance(std::string_view applicationId)
 {
-    static std::mutex mutex;
-    static std::set<std::string, std::less<>> held;
+    // Never destroyed, like the locks that they record.
+    static auto* mutex = new std::mutex;
+    static auto* held = new std::set<std::string, std::less<>>;
 
-    std::scoped_lock lock(mutex);
-    if (held.contains(applicationId))
+    std::scoped_lock lock(*mutex);
+    if (held->contains(applicationId))
         return true;
 
     auto path = SingleInstanceLockPath(applicationId);
@@ -44,7 +45,7 @@ bool ClaimSingleInstance(std::string_view applicationId)
         return error != EWOULDBLOCK;
     }
     // The descriptor stays open for the life of the process: closing it would release the lock.
-    held.emplace(applicationId);
+    held->emplace(applicationId);
     return true;
 }
 

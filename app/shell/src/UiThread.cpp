@@ -11,17 +11,27 @@ namespace {
 
 // Tasks wait here until the GTK thread runs them; one main loop wake-up runs every task queued by then, so a
 // burst of answers costs one wake-up instead of one each.
-std::mutex queueMutex;
-std::vector<std::function<void()>> queuedTasks;
-bool drainScheduled { false };
+struct TaskQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> tasks;
+    bool drainScheduled { false };
+};
+
+// Never destroyed: a call that ends while the process exits may still post its answer.
+TaskQueue& Queue()
+{
+    static auto* queue = new TaskQueue;
+    return *queue;
+}
 
 gboolean DrainQueue(gpointer)
 {
+    auto& queue = Queue();
     std::vector<std::function<void()>> tasks;
     {
-        std::scoped_lock lock(queueMutex);
-        tasks.swap(queuedTasks);
-        drainScheduled = false;
+        std::scoped_lock lock(queue.mutex);
+        tasks.swap(queue.tasks);
+        queue.drainScheduled = false;
     }
     for (auto& task : tasks)
         task();
@@ -32,12 +42,13 @@ gboolean DrainQueue(gpointer)
 
 void PostToUiThread(std::function<void()> task)
 {
+    auto& queue = Queue();
     {
-        std::scoped_lock lock(queueMutex);
-        queuedTasks.push_back(std::move(task));
-        if (drainScheduled)
+        std::scoped_lock lock(queue.mutex);
+        queue.tasks.push_back(std::move(task));
+        if (queue.drainScheduled)
             return;
-        drainScheduled = true;
+        queue.drainScheduled = true;
     }
     g_main_context_invoke(nullptr, DrainQueue, nullptr);
 }
