@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 using namespace zintorel::shell;
 
 TEST(AssetStoreTest, FindsFilesByRequestPathAndRootAsIndex)
@@ -41,4 +47,26 @@ TEST(AssetStoreTest, EmbeddedPageHasItsStartFileAndTypedFiles)
             EXPECT_EQ(asset.bytes.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8)) << asset.path;
         }
     }
+}
+
+TEST(AssetStoreTest, EmbeddedFilesAreTheBuiltFilesByteForByte)
+{
+    namespace fs = std::filesystem;
+    fs::path root = ZINTOREL_PAGE_DIR;
+    auto store = AssetStore::Embedded();
+
+    std::set<std::string> onDisk;
+    for (auto const& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        auto path = "/" + fs::relative(entry.path(), root).generic_string();
+        onDisk.insert(path);
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto const* asset = store.Find(path);
+        ASSERT_NE(asset, nullptr) << path;
+        EXPECT_EQ(asset->bytes.size(), bytes.size()) << path;
+        EXPECT_TRUE(asset->bytes == bytes) << path;
+    }
+    EXPECT_EQ(onDisk.size(), store.Assets().size());
 }
