@@ -216,11 +216,17 @@ Operation RandomOperation(std::mt19937_64& random, std::size_t nodes)
     return op;
 }
 
+// The number of random sequences: ZINTOREL_DIFFERENTIAL_SEEDS when set, else as many as keep one run
+// within a few seconds (fewer under the sanitizers, which slow the plain lists down most).
 int SeedCount()
 {
     if (char const* text = std::getenv("ZINTOREL_DIFFERENTIAL_SEEDS"))
         return std::atoi(text);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 40;
+#else
     return 120;
+#endif
 }
 
 TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -60,8 +61,13 @@ private:
     // registering refuses a second entry with either.
     template<typename Entry>
     struct ListIndex {
-        std::unordered_map<std::int64_t, std::size_t> idPositions;
-        std::unordered_map<void const*, std::size_t> elementPositions;
+        explicit ListIndex(std::pmr::memory_resource* memory)
+            : idPositions(memory)
+            , elementPositions(memory)
+        {
+        }
+        std::pmr::unordered_map<std::int64_t, std::size_t> idPositions;
+        std::pmr::unordered_map<void const*, std::size_t> elementPositions;
     };
 
     template<typename Entry, typename Errors>
@@ -77,10 +83,12 @@ private:
     std::vector<OutputReaderEntry> readerEntries;
     std::vector<NodeEntry> nodeEntries;
 
-    ListIndex<SourceEntry> sourceIndex;
-    ListIndex<LogicGateEntry> gateIndex;
-    ListIndex<OutputReaderEntry> readerIndex;
-    ListIndex<NodeEntry> nodeIndex;
+    // The indexes' memory, apart from the elements'; used under `registryMutex` only.
+    std::pmr::unsynchronized_pool_resource indexMemory;
+    ListIndex<SourceEntry> sourceIndex { &indexMemory };
+    ListIndex<LogicGateEntry> gateIndex { &indexMemory };
+    ListIndex<OutputReaderEntry> readerIndex { &indexMemory };
+    ListIndex<NodeEntry> nodeIndex { &indexMemory };
 };
 
 } // namespace zintorel::engine

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -183,12 +184,15 @@ private:
     std::vector<InputAttachment> inputAttachments;
     mutable std::mutex engineMutex;
 
-    std::unordered_map<std::int64_t, Net*> netsById;
-    std::deque<NodeIndex> nodeIndexes; // beside the registry's node entries
-    std::unordered_map<Node const*, NodeIndex> foreignNodeIndexes; // nodes that this registry does not hold
-    std::deque<ElementIndex> elementIndexes;
-    std::unordered_map<OutputProvider const*, ElementIndex*> providerIndexes;
-    std::unordered_map<InputReceiver const*, ElementIndex*> receiverIndexes;
+    // The indexes take their memory from a pool of their own, apart from the elements, so that the
+    // elements of a circuit built in one go lie close together. Used under the engine lock only.
+    std::pmr::unsynchronized_pool_resource indexMemory;
+    std::pmr::unordered_map<std::int64_t, Net*> netsById { &indexMemory };
+    std::pmr::deque<NodeIndex> nodeIndexes { &indexMemory }; // beside the registry's node entries
+    std::pmr::unordered_map<Node const*, NodeIndex> foreignNodeIndexes { &indexMemory }; // nodes that this registry does not hold
+    std::pmr::deque<ElementIndex> elementIndexes { &indexMemory };
+    std::pmr::unordered_map<OutputProvider const*, ElementIndex*> providerIndexes { &indexMemory };
+    std::pmr::unordered_map<InputReceiver const*, ElementIndex*> receiverIndexes { &indexMemory };
     std::vector<InputRecord> inputRecords; // beside `inputAttachments`
     std::vector<OutputRecord> outputRecords; // beside `outputAttachments`
     // The receiver being evaluated, so that the propagation from it (when it is a gate) needs no lookup.
