@@ -46,6 +46,13 @@ test('calls that do not fit a method reject without reaching it', { timeout: 300
   }
 });
 
+test('arguments that are no JSON reject the promise', { timeout: 30000 }, async () => {
+  const answer = await session.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    window.ObfuscatedCall(12, [1n]).then((value) => done({ ok: true, value }), (error) => done({ ok: false, error, type: typeof error }));`);
+  assert.equal(answer.ok, false);
+  assert.equal(answer.type, 'string');
+});
+
 test('a time-out rejects while the call waits for a dialog, and other calls go on meanwhile', { timeout: 60000 }, async () => {
   const timedOut = await session.call(METHOD.OpenFileDialog, [], 300);
   assert.equal(timedOut.ok, false);

@@ -13,14 +13,21 @@ inline constexpr char const* BridgeScript = R"js((() => {
   const handlers = window.webkit && window.webkit.messageHandlers;
   const handler = handlers && handlers.zintorel;
   if (!handler) return;
-  const send = (index, args) =>
-    handler.postMessage(JSON.stringify({ index, args })).then((answerText) => {
+  const send = (index, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ index, args });
+    } catch (failure) {
+      return Promise.reject(`the call's arguments are no JSON: ${failure.message}`);
+    }
+    return handler.postMessage(message).then((answerText) => {
       const answer = JSON.parse(answerText);
       if (Object.prototype.hasOwnProperty.call(answer, 'error')) throw answer.error;
       return answer.result;
     }, (failure) => {
       throw failure instanceof Error ? failure.message : String(failure);
     });
+  };
   const call = (index, args, timeoutMs) => {
     const answered = send(index, args);
     if (timeoutMs === undefined || timeoutMs === null) return answered;
