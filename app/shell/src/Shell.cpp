@@ -233,6 +233,9 @@ Status Run(WindowOptions const& options)
         ShellLog(LogLevel::Info, "the program is running already; this start ends");
         return {};
     }
+    // The window's class for the desktop (task bar grouping, window rules).
+    g_set_prgname("zintorel");
+    g_set_application_name(options.title.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "ShellFailed", "the window cannot be opened: no display" };
 
