@@ -18,7 +18,8 @@ inline constexpr char const* ListenFailedKind = "ListenFailed";
 inline constexpr char const* AcceptFailedKind = "AcceptFailed";
 
 // Plain HTTP server whose one handler gets every request, whatever its method and path. Each accepted
-// connection is served on a thread of its own. No time limits, no TLS.
+// connection is served on a thread of its own. No time limits, no TLS. Destroy it only once Serve has
+// returned; connections it upgraded live on after it.
 class DeviceServer {
 public:
     // The address is "host:port"; an empty host (":5000") listens on every interface, port 0 picks a free
