@@ -37,6 +37,17 @@ void MoveLastTo(PositionList& positions, std::size_t last, std::size_t position)
     positions.InsertSorted(position);
 }
 
+// The element object behind a role, whichever role it is seen through; a gate is one object in both.
+void const* ElementOf(OutputProvider const& provider)
+{
+    return dynamic_cast<void const*>(&provider);
+}
+
+void const* ElementOf(InputReceiver const& receiver)
+{
+    return dynamic_cast<void const*>(&receiver);
+}
+
 Error InputOutOfRangeError(std::int64_t index)
 {
     return MakeError(ErrorKind::InputOutOfRange, "input " + std::to_string(index) + " is out of range", ErrorFieldName::Index, index);
@@ -191,21 +202,6 @@ Simulator::NodeIndex& Simulator::NodeIndexFor(Node const& node)
         return nodeIndexes[node.entryPosition];
     return foreignNodeIndexes[&node];
 }
-
-// The element object behind a role, whichever role it is seen through; a gate is one object in both.
-namespace {
-
-void const* ElementOf(OutputProvider const& provider)
-{
-    return dynamic_cast<void const*>(&provider);
-}
-
-void const* ElementOf(InputReceiver const& receiver)
-{
-    return dynamic_cast<void const*>(&receiver);
-}
-
-} // namespace
 
 Simulator::ProviderIndex* Simulator::FindProviderIndex(OutputProvider const& provider)
 {

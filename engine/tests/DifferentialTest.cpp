@@ -52,10 +52,10 @@ std::string Describe(Status const& status)
     return status.HasValue() ? "ok" : status.GetError().Render();
 }
 
-template<typename... Parts>
-void Append(std::string& text, Parts const&... parts)
+template<typename... Pieces>
+void Append(std::string& text, Pieces const&... pieces)
 {
-    ((text += parts), ...);
+    ((text += pieces), ...);
 }
 
 template<typename E>
