@@ -388,7 +388,7 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
     std::lock_guard lock(engineMutex);
     std::lock_guard attachLock(attachMutex);
 
-    if (!IsRegistered(*node))
+    if (!node || !IsRegistered(*node))
         return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
     auto& nodeIndex = nodeIndexes[node->entryPosition];
     auto& net = *nodeIndex.net;

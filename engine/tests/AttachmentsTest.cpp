@@ -128,6 +128,7 @@ TEST_F(AttachmentsTest, ADrivenNetRefusesAnotherDriverAndTheSameOneAgain)
 
     auto stranger = std::make_shared<Node>(77, simulator.get());
     EXPECT_TRUE(FailedWith(simulator->AttachNodeToOutput(stranger, second), ErrorKind::NodeNotRegistered));
+    EXPECT_TRUE(FailedWith(simulator->AttachNodeToOutput(nullptr, second), ErrorKind::NodeNotRegistered));
     EXPECT_EQ(simulator->OutputAttachments().size(), 1u);
 }
 

@@ -258,7 +258,7 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
     std::lock_guard lock(engineMutex);
     std::lock_guard attachLock(attachMutex);
 
-    auto const* entry = FindNodeEntry(*node);
+    auto const* entry = node ? FindNodeEntry(*node) : nullptr;
     if (entry == nullptr)
         return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
     auto const net = entry->netId;
