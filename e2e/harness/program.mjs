@@ -43,6 +43,24 @@ export function freshEnvironment() {
   };
 }
 
+// Folders of environments that the harness made itself: removed when a test stops its program, and in any
+// case when the test file's process ends.
+const ownedFolders = new Set();
+process.on('exit', () => {
+  for (const folder of ownedFolders) fs.rmSync(folder, { recursive: true, force: true });
+});
+
+function ownEnvironment() {
+  const environment = freshEnvironment();
+  ownedFolders.add(environment.folder);
+  return environment;
+}
+
+function removeOwned(environment) {
+  if (!ownedFolders.delete(environment.folder)) return;
+  fs.rmSync(environment.folder, { recursive: true, force: true });
+}
+
 // Gathers a child's output as text and lets a test wait for a line.
 class OutputLog {
   constructor(...streams) {
@@ -88,8 +106,7 @@ async function endProcess(pid, exited) {
 // The program started by the test itself, in a fresh environment unless it is given one (which the caller
 // then removes).
 export async function startProgram({ environment, waitForPort = true } = {}) {
-  const owned = !environment;
-  environment ??= freshEnvironment();
+  environment ??= ownEnvironment();
   if (waitForPort) await waitForPortClosed(DEVICE_PORT, PORT_WAIT_MS);
   const child = spawn(programPath(), [], { env: environment.env, stdio: ['ignore', 'pipe', 'pipe'] });
   const output = new OutputLog(child.stdout, child.stderr);
@@ -104,7 +121,7 @@ export async function startProgram({ environment, waitForPort = true } = {}) {
       await endProcess(child.pid, exited);
       await exited;
       await waitForPortClosed(DEVICE_PORT);
-      if (owned) fs.rmSync(environment.folder, { recursive: true, force: true });
+      removeOwned(environment);
     },
   };
   if (waitForPort) {
@@ -130,8 +147,7 @@ function childPids(pid) {
 // The program started by WebKitWebDriver, with a WebDriver session on its page once the page has loaded and
 // its call function exists.
 export async function startSession({ environment } = {}) {
-  const owned = !environment;
-  environment ??= freshEnvironment();
+  environment ??= ownEnvironment();
   await waitForPortClosed(DEVICE_PORT, PORT_WAIT_MS);
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env: environment.env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -173,7 +189,7 @@ export async function startSession({ environment } = {}) {
         await endProcess(programPid, gone);
       }
       await waitForPortClosed(DEVICE_PORT);
-      if (owned) fs.rmSync(environment.folder, { recursive: true, force: true });
+      removeOwned(environment);
     },
   };
   return session;
