@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import net from 'node:net';
 import { test } from 'node:test';
 
-import { DEVICE_PORT, METHOD, portIsOpen, startProgram, startSession, waitForPortClosed, x11 } from '../harness/index.mjs';
+import fs from 'node:fs';
+
+import { DEVICE_PORT, METHOD, freshEnvironment, portIsOpen, startProgram, startSession, waitForPortClosed, x11 } from '../harness/index.mjs';
 
 const LOG_LINE = /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /m;
 
@@ -22,6 +24,22 @@ test('a second start ends at once and the first goes on', { timeout: 90000 }, as
     assert.equal((await x11.windowsNamed('^Zintorel$')).length, 1);
   } finally {
     await session.stop();
+  }
+});
+
+test('without a D-Bus session bus a second start ends all the same', { timeout: 90000 }, async () => {
+  const environment = freshEnvironment();
+  delete environment.env.DBUS_SESSION_BUS_ADDRESS;
+  const first = await startProgram({ environment });
+  try {
+    await x11.waitForWindow('^Zintorel$');
+    const second = await startProgram({ environment, waitForPort: false });
+    assert.equal((await second.exited).code, 0, second.output.text);
+    assert.equal(first.child.exitCode, null);
+    assert.ok(await portIsOpen(DEVICE_PORT));
+  } finally {
+    await first.stop();
+    fs.rmSync(environment.folder, { recursive: true, force: true });
   }
 });
 
