@@ -21,10 +21,88 @@ namespace {
 
 using Json = nlohmann::json;
 
-// What a parameter's decoder sees: the element of the parsed array, and the array's text with the element's
-// position for decoders that read the text themselves.
+// One element of the argument array as the parser reported it. Elements that are objects or arrays keep only
+// their type; a decoder that needs their content reads it from the array's text.
+struct ArgumentValue {
+    Json::value_t type { Json::value_t::null };
+    std::int64_t integer { 0 };
+    std::uint64_t unsignedInteger { 0 };
+    std::string text {};
+
+    std::string_view TypeName() const
+    {
+        switch (type) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::string:
+            return "a text";
+        case Json::value_t::boolean:
+            return "a boolean";
+        default:
+            return "a number";
+        }
+    }
+};
+
+// Collects the elements of a top-level JSON array while nlohmann's parser checks the whole document,
+// without building a document tree: the page's calls are many and their arguments small.
+class ArgumentCollector final : public nlohmann::json_sax<Json> {
+public:
+    std::vector<ArgumentValue> elements;
+
+    bool null() override { return Scalar({}); }
+    bool boolean(bool) override { return Scalar({ .type = Json::value_t::boolean }); }
+    bool number_integer(number_integer_t value) override { return Scalar({ .type = Json::value_t::number_integer, .integer = value }); }
+    bool number_unsigned(number_unsigned_t value) override { return Scalar({ .type = Json::value_t::number_unsigned, .unsignedInteger = value }); }
+    bool number_float(number_float_t, string_t const&) override { return Scalar({ .type = Json::value_t::number_float }); }
+    bool string(string_t& value) override
+    {
+        if (depth == 1)
+            elements.push_back({ .type = Json::value_t::string, .text = std::move(value) });
+        return depth > 0;
+    }
+    bool binary(binary_t&) override { return Scalar({ .type = Json::value_t::binary }); }
+    bool start_object(std::size_t) override { return Open(Json::value_t::object); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Json::value_t::array); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override { return false; }
+
+private:
+    // A value outside the array ends the parse: the document is no array.
+    bool Scalar(ArgumentValue value)
+    {
+        if (depth == 1)
+            elements.push_back(std::move(value));
+        return depth > 0;
+    }
+    bool Open(Json::value_t type)
+    {
+        if (depth == 0 && type != Json::value_t::array)
+            return false;
+        if (depth == 1)
+            elements.push_back({ .type = type });
+        ++depth;
+        return true;
+    }
+    bool Close()
+    {
+        --depth;
+        return true;
+    }
+
+    int depth { 0 };
+};
+
+// What a parameter's decoder sees: the element, and the array's text with the element's position for
+// decoders that read the text themselves.
 struct Argument {
-    Json const& value;
+    ArgumentValue const& value;
     std::string_view arrayText;
     std::size_t position;
 };
@@ -37,19 +115,20 @@ struct ArgumentDecoder<std::int64_t> {
     static Result<std::int64_t> Decode(Argument const& argument)
     {
         auto const& value = argument.value;
-        if (value.is_null())
+        switch (value.type) {
+        case Json::value_t::null:
             return std::int64_t { 0 };
-        if (value.is_number_integer() && !value.is_number_unsigned())
-            return value.get<std::int64_t>();
-        if (value.is_number_unsigned()) {
-            auto const number = value.get<std::uint64_t>();
-            if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return static_cast<std::int64_t>(number);
+        case Json::value_t::number_integer:
+            return value.integer;
+        case Json::value_t::number_unsigned:
+            if (value.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return static_cast<std::int64_t>(value.unsignedInteger);
             return Error { .kind = std::string(BadArgumentsKind), .message = "the number does not fit a signed 64-bit integer" };
-        }
-        if (value.is_number_float())
+        case Json::value_t::number_float:
             return Error { .kind = std::string(BadArgumentsKind), .message = "expected an integer, got a fraction or a number beyond the 64-bit range" };
-        return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected an integer, got {}", value.type_name()) };
+        default:
+            return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected an integer, got {}", value.TypeName()) };
+        }
     }
 };
 
@@ -58,11 +137,11 @@ struct ArgumentDecoder<std::string> {
     static Result<std::string> Decode(Argument const& argument)
     {
         auto const& value = argument.value;
-        if (value.is_null())
+        if (value.type == Json::value_t::null)
             return std::string {};
-        if (value.is_string())
-            return value.get<std::string>();
-        return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected a text, got {}", value.type_name()) };
+        if (value.type == Json::value_t::string)
+            return value.text;
+        return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected a text, got {}", value.TypeName()) };
     }
 };
 
@@ -122,7 +201,8 @@ Result<std::string> EncodeResult(Result<T> const& result)
 }
 
 struct BoundMethod;
-using Invoker = Result<std::string> (*)(Backend&, BoundMethod const&, Json const&, std::string_view);
+using Arguments = std::vector<ArgumentValue>;
+using Invoker = Result<std::string> (*)(Backend&, BoundMethod const&, Arguments const&, std::string_view);
 
 // One row of the table: the method's name, its parameters' names (for error texts) and its invoker.
 struct BoundMethod {
@@ -143,7 +223,7 @@ struct MethodTraits<R (Backend::*)(Parameters...)> {
 
 // Decodes one argument into its slot; on failure leaves the error, naming the argument, in `failure`.
 template<typename T>
-bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Json const& arguments, std::string_view arrayText, std::optional<Error>& failure)
+bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Arguments const& arguments, std::string_view arrayText, std::optional<Error>& failure)
 {
     auto decoded = ArgumentDecoder<T>::Decode(Argument { arguments[position], arrayText, position });
     if (decoded.HasError()) {
@@ -159,7 +239,7 @@ bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Json c
 }
 
 template<auto Method, std::size_t... Positions>
-Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod const& method, [[maybe_unused]] Json const& arguments, [[maybe_unused]] std::string_view arrayText, std::index_sequence<Positions...>)
+Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod const& method, [[maybe_unused]] Arguments const& arguments, [[maybe_unused]] std::string_view arrayText, std::index_sequence<Positions...>)
 {
     using Traits = MethodTraits<decltype(Method)>;
     typename Traits::Arguments decoded;
@@ -176,7 +256,7 @@ Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod co
 }
 
 template<auto Method>
-Result<std::string> Invoke(Backend& backend, BoundMethod const& method, Json const& arguments, std::string_view arrayText)
+Result<std::string> Invoke(Backend& backend, BoundMethod const& method, Arguments const& arguments, std::string_view arrayText)
 {
     constexpr std::size_t arity = MethodTraits<decltype(Method)>::arity;
     if (arguments.size() != arity) {
@@ -247,14 +327,14 @@ Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_v
         };
     }
     auto const& method = table[static_cast<std::size_t>(index)];
-    Json const arguments = Json::parse(argumentsJson, nullptr, false);
-    if (arguments.is_discarded() || !arguments.is_array()) {
+    ArgumentCollector arguments;
+    if (!Json::sax_parse(argumentsJson, &arguments)) {
         return Error {
             .kind = std::string(BadArgumentsKind),
             .message = fmt::format("{}: the arguments are not a JSON array", method.name),
         };
     }
-    return method.invoke(backend, method, arguments, argumentsJson);
+    return method.invoke(backend, method, arguments.elements, argumentsJson);
 }
 
 } // namespace zintorel::app

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Dispatch, ArgumentErrors,
         ArgumentCase { "SetSourceState", R"([0, "HIGH", 3])", "takes 2 arguments, 3 given" },
         ArgumentCase { "SetSourceState", R"({"sourceId": 0})", "not a JSON array" },
         ArgumentCase { "SetSourceState", R"([0, "HIGH")", "not a JSON array" },
+        ArgumentCase { "SetSourceState", R"([0, "HIGH"] [])", "not a JSON array" },
+        ArgumentCase { "SetSourceState", R"("HIGH")", "not a JSON array" },
+        ArgumentCase { "SetSourceState", R"([[0, {"a": [1]}], "HIGH"])", "got an array" },
         ArgumentCase { "CreateSource", R"([1])", "takes 0 arguments, 1 given" },
         ArgumentCase { "SaveFileDialog", R"(["a.ztl", {"nodes": 5}])", "argument 2 (circuit)" }));
 
