@@ -47,4 +47,5 @@ describe('backendBindings', () => {
     bridge.mockImplementationOnce(() => Promise.reject(new Error('dialog cancelled')));
     await expect(bindings.OpenFileDialog()).rejects.toThrow('dialog cancelled');
   });
+
 });

@@ -2,6 +2,8 @@
 // one list to the shell's call bridge under the method's index. Index 15 (RequestDevicePinReading) serves the
 // back end's own polling thread and has no wrapper.
 
+import { call, create } from './callGate';
+
 declare global {
   interface Window {
     ObfuscatedCall?: (index: number, args: unknown[], timeoutMs?: number) => Promise<unknown>;
@@ -15,50 +17,44 @@ export type ConnectedDevices = Record<string, DeviceMetadata>;
 /** A level word as the back end reads and sets it. */
 export type LevelWord = 'LOW' | 'HIGH' | 'UNKNOWN';
 
-function call<T>(index: number, args: unknown[]): Promise<T> {
-  const bridge = window.ObfuscatedCall;
-  if (!bridge) return Promise.reject(new Error('back end bridge is not available'));
-  return bridge(index, args) as Promise<T>;
-}
-
 export function AssociateClockSource(sourceId: number, periodMs: number): Promise<void> {
-  return call(0, [sourceId, periodMs]);
+  return call(0, [sourceId, periodMs], 1);
 }
 
 export function AssociateExternalOutput(outputId: number, connectionId: number, pin: number): Promise<void> {
-  return call(1, [outputId, connectionId, pin]);
+  return call(1, [outputId, connectionId, pin], 1);
 }
 
 export function AssociateExternalSource(sourceId: number, connectionId: number, pin: number): Promise<void> {
-  return call(2, [sourceId, connectionId, pin]);
+  return call(2, [sourceId, connectionId, pin], 1);
 }
 
 export function AttachNodeToInput(nodeId: number, componentId: number, inputIndex: number): Promise<void> {
-  return call(3, [nodeId, componentId, inputIndex]);
+  return call(3, [nodeId, componentId, inputIndex], 2);
 }
 
 export function AttachNodeToOutput(nodeId: number, componentId: number): Promise<void> {
-  return call(4, [nodeId, componentId]);
+  return call(4, [nodeId, componentId], 2);
 }
 
 export function CreateGate(kind: string): Promise<number> {
-  return call(5, [kind]);
+  return create(5, [kind]);
 }
 
 export function CreateNode(): Promise<number> {
-  return call(6, []);
+  return create(6, []);
 }
 
 export function CreateOutput(): Promise<number> {
-  return call(7, []);
+  return create(7, []);
 }
 
 export function CreateSource(): Promise<number> {
-  return call(8, []);
+  return create(8, []);
 }
 
 export function LinkNodes(nodeA: number, nodeB: number): Promise<void> {
-  return call(9, [nodeA, nodeB]);
+  return call(9, [nodeA, nodeB], 2);
 }
 
 export function ListConnectedDevices(): Promise<ConnectedDevices> {
@@ -71,15 +67,15 @@ export function OpenFileDialog(): Promise<unknown> {
 }
 
 export function ReadNodeState(nodeId: number): Promise<LevelWord> {
-  return call(12, [nodeId]);
+  return call(12, [nodeId], 1);
 }
 
 export function ReadOutputState(outputId: number): Promise<LevelWord> {
-  return call(13, [outputId]);
+  return call(13, [outputId], 1);
 }
 
 export function ReadSourceState(sourceId: number): Promise<LevelWord> {
-  return call(14, [sourceId]);
+  return call(14, [sourceId], 1);
 }
 
 /** Answers the full path of the written file. */
@@ -88,13 +84,13 @@ export function SaveFileDialog(defaultFilename: string, circuit: unknown): Promi
 }
 
 export function SetSourceState(sourceId: number, level: LevelWord): Promise<void> {
-  return call(17, [sourceId, level]);
+  return call(17, [sourceId, level], 1);
 }
 
 export function UnattachInputFromNode(componentId: number, inputIndex: number): Promise<void> {
-  return call(18, [componentId, inputIndex]);
+  return call(18, [componentId, inputIndex], 1);
 }
 
 export function UnattachOutputFromNode(componentId: number): Promise<void> {
-  return call(19, [componentId]);
+  return call(19, [componentId], 1);
 }

@@ -2,6 +2,7 @@
 // name, create calls answer fresh ids, reads answer the level held for the id (LOW unless set), and a test
 // can hold answers back to see what happens when they come late.
 import { vi } from 'vitest';
+import { resetCallGate } from './callGate';
 
 const METHOD_NAMES = [
   'AssociateClockSource',
@@ -46,6 +47,7 @@ export interface FakeBackend {
 }
 
 export function installFakeBackend(): FakeBackend {
+  resetCallGate();
   let nextId = 0;
   const held = new Set<MethodName>();
   const failing = new Map<MethodName, string>();

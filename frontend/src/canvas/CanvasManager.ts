@@ -1,5 +1,6 @@
 import { Container, type Application, type Bounds } from 'pixi.js';
 import { ConnectionManager } from '../connections/ConnectionManager';
+import { endCanvasVisit } from '../backend/callGate';
 import { generateCircuitDescription } from '../description/generateCircuitDescription';
 import { rebuildCircuit } from '../description/rebuildCircuit';
 import type { CircuitFile } from '../files/CircuitFile';
@@ -121,6 +122,7 @@ export class CanvasManager {
     clearInterval(this.pollTimer);
     this.pollTimer = undefined;
     this.selectionService.destroy();
+    endCanvasVisit();
   }
 
   addToCanvas(element: PlacedElement, position: WorldPoint = { x: 0, y: 0 }, selectable = false, fileId?: string): void {

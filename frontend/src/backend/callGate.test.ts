@@ -1,0 +1,45 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as bindings from './backendBindings';
+import { endCanvasVisit, resetCallGate } from './callGate';
+
+describe('callGate', () => {
+  const bridge = vi.fn((_index: number, _args: unknown[]): Promise<unknown> => Promise.resolve(null));
+
+  beforeEach(() => {
+    vi.stubGlobal('window', { ObfuscatedCall: bridge });
+    bridge.mockClear();
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('sends no call naming an element of an ended visit, also one whose id arrives after the end', async () => {
+    resetCallGate();
+    let nextId = 100;
+    let answerLate: (() => void) | undefined;
+    bridge.mockImplementation((index: number) => {
+      if (index === 6 && nextId === 101) return new Promise((resolve) => (answerLate = () => resolve(nextId++)));
+      return Promise.resolve(index === 6 ? nextId++ : null);
+    });
+    const early = await bindings.CreateNode();
+    const late = bindings.CreateNode();
+    endCanvasVisit();
+    answerLate?.();
+    const lateId = await late;
+    bridge.mockClear();
+
+    let settled = false;
+    void bindings.ReadNodeState(early).then(() => (settled = true));
+    void bindings.LinkNodes(200, lateId).then(() => (settled = true));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(bridge).not.toHaveBeenCalled();
+    expect(settled).toBe(false);
+
+    // A later visit's elements are reached as usual.
+    const fresh = await bindings.CreateNode();
+    await bindings.ReadNodeState(fresh);
+    expect(bridge.mock.calls.map(([index, args]) => [index, args])).toEqual([
+      [6, []],
+      [12, [fresh]],
+    ]);
+    resetCallGate();
+  });
+});
