@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace zintorel::app {
@@ -51,6 +53,12 @@ struct ArgumentCase {
     std::string_view arguments;
     std::string_view expectedInError;
 };
+
+// Shown in the test's name, so that a failing case names its call.
+void PrintTo(ArgumentCase const& c, std::ostream* out)
+{
+    *out << c.method << c.arguments;
+}
 
 class ArgumentErrors : public ::testing::TestWithParam<ArgumentCase> { };
 

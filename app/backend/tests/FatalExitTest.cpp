@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 #include <fmt/format.h>
 
 namespace zintorel::app {
@@ -43,6 +45,12 @@ struct FatalCase {
     std::string_view arguments;
     std::string_view idInLine;
 };
+
+// Shown in the test's name, so that a failing case names its call.
+void PrintTo(FatalCase const& c, std::ostream* out)
+{
+    *out << c.method << c.arguments;
+}
 
 class FatalIds : public FatalExits, public ::testing::WithParamInterface<FatalCase> { };
 
