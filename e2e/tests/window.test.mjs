@@ -28,9 +28,15 @@ test('the window opens maximised, titled "Zintorel", and shows the page', { time
   assert.ok(geometry.height >= screen.height - 80, `window ${geometry.height} high on a ${screen.height} screen`);
 
   assert.equal(await session.driver.getTitle(), 'Zintorel');
-  const picture = decodePng(Buffer.from(await session.driver.takeScreenshot(), 'base64'));
+  // The first frames may still be blank while the page loads: wait for a drawn one.
+  let picture;
+  let summary;
+  await waitFor(async () => {
+    picture = decodePng(Buffer.from(await session.driver.takeScreenshot(), 'base64'));
+    summary = colourSummary(picture);
+    return summary.colours >= 3 && summary.otherShare > 0.005;
+  }, { what: 'a drawn page in the screenshot', timeoutMs: 20000, intervalMs: 250 }).catch(() => {});
   assert.ok(picture.width >= 800 && picture.height >= 600, `screenshot ${picture.width}x${picture.height}`);
-  const summary = colourSummary(picture);
   assert.ok(summary.colours >= 3, `the screenshot holds ${summary.colours} colours`);
   assert.ok(summary.otherShare > 0.005, `only ${summary.otherShare} of the screenshot is drawn`);
 });
