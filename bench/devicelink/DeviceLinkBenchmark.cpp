@@ -21,8 +21,6 @@ using namespace zintorel::devicelink;
 
 namespace {
 
-constexpr unsigned ClientThreadCount = 4;
-
 // The registry, counting the readings that reach it.
 class CountingStore final : public ConnectionStore {
 public:
@@ -48,14 +46,16 @@ public:
     std::atomic<long> readingsStored { 0 };
 };
 
-// One board: writes readings back to back and drains the commands it is sent, on its own strand.
+// One board: writes readings back to back and drains the commands it is sent, on a thread of its own.
 class Board : public std::enable_shared_from_this<Board> {
 public:
-    Board(net::io_context& ioContext, std::uint16_t port, int pin, std::atomic<bool>& stopping, std::atomic<long>& received)
-        : stream(net::make_strand(ioContext))
+    Board(std::uint16_t port, int pin, std::atomic<bool>& stopping, std::atomic<long>& received,
+        std::atomic<long>& sent)
+        : stream(ioContext)
         , reading("READING " + std::to_string(pin) + ":HIGH")
         , stopping(stopping)
         , received(received)
+        , sent(sent)
     {
         stream.next_layer().connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
         stream.next_layer().set_option(tcp::no_delay(true));
@@ -65,18 +65,21 @@ public:
 
     void Start()
     {
-        net::dispatch(stream.get_executor(), [self = shared_from_this()] {
-            self->DoWrite();
-            self->DoRead();
-        });
+        DoWrite();
+        DoRead();
+        thread = std::thread([this] { ioContext.run(); });
     }
 
-    void Close()
+    // Closes the connection and waits for the board's thread, which ends with its last operation.
+    void Stop()
     {
-        net::dispatch(stream.get_executor(), [self = shared_from_this()] {
+        net::post(ioContext, [this] {
+            // Reset rather than close: the server need not drain what is still queued.
             beast::error_code ignored;
-            self->stream.next_layer().close(ignored);
+            stream.next_layer().set_option(net::socket_base::linger(true, 0), ignored);
+            stream.next_layer().close(ignored);
         });
+        thread.join();
     }
 
 private:
@@ -85,8 +88,10 @@ private:
         if (stopping)
             return;
         stream.async_write(net::buffer(reading), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (!ec)
-                self->DoWrite();
+            if (ec)
+                return;
+            self->sent.fetch_add(1, std::memory_order_relaxed);
+            self->DoWrite();
         });
     }
 
@@ -101,11 +106,14 @@ private:
         });
     }
 
+    net::io_context ioContext;
     websocket::stream<tcp::socket> stream;
+    std::thread thread;
     beast::flat_buffer buffer;
     std::string reading;
     std::atomic<bool>& stopping;
     std::atomic<long>& received;
+    std::atomic<long>& sent;
 };
 
 void Measure(int boardCount, double seconds, bool sendCommands)
@@ -118,17 +126,12 @@ void Measure(int boardCount, double seconds, bool sendCommands)
     }
     std::thread serving([&] { (void)server.Serve(); });
 
-    net::io_context clientContext;
-    auto work = net::make_work_guard(clientContext);
-    std::vector<std::thread> clientThreads;
-    for (unsigned i = 0; i < ClientThreadCount; ++i)
-        clientThreads.emplace_back([&] { clientContext.run(); });
-
     std::atomic<bool> stopping { false };
     std::atomic<long> commandsReceived { 0 };
+    std::atomic<long> readingsSent { 0 };
     std::vector<std::shared_ptr<Board>> boards;
     for (int i = 0; i < boardCount; ++i)
-        boards.push_back(std::make_shared<Board>(clientContext, server.BoundPort(), i % 20, stopping, commandsReceived));
+        boards.push_back(std::make_shared<Board>(server.BoundPort(), i % 20, stopping, commandsReceived, readingsSent));
     while (store->ListConnectionIds().size() < static_cast<std::size_t>(boardCount))
         std::this_thread::yield();
     for (auto& board : boards)
@@ -147,31 +150,29 @@ void Measure(int boardCount, double seconds, bool sendCommands)
     });
 
     auto readingsBefore = store->readingsStored.load();
+    auto sentBefore = readingsSent.load();
     auto commandsBefore = commandsWritten.load();
     auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     auto readings = store->readingsStored.load() - readingsBefore;
     auto commands = commandsWritten.load() - commandsBefore;
+    auto sent = readingsSent.load() - sentBefore;
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     measuring = false;
     commander.join();
     stopping = true;
     for (auto& board : boards)
-        board->Close();
+        board->Stop();
     while (!store->ListConnectionIds().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.Shutdown();
     serving.join();
     boards.clear();
-    work.reset();
-    clientContext.stop();
-    for (auto& thread : clientThreads)
-        thread.join();
 
-    std::printf("boards=%-4d commands=%-3s seconds=%.2f readings_stored_per_s=%-10.0f commands_written_per_s=%-10.0f "
-                "(message sizes: reading %zu bytes, command 12 bytes)\n",
-        boardCount, sendCommands ? "on" : "off", elapsed, readings / elapsed, commands / elapsed, std::string("READING 19:HIGH").size());
+    std::printf("boards=%-4d commands=%-3s seconds=%.2f readings_sent_per_s=%-9.0f readings_stored_per_s=%-9.0f "
+                "commands_written_per_s=%-8.0f\n",
+        boardCount, sendCommands ? "on" : "off", elapsed, sent / elapsed, readings / elapsed, commands / elapsed);
 }
 
 } // namespace
@@ -179,6 +180,7 @@ void Measure(int boardCount, double seconds, bool sendCommands)
 int main(int argc, char** argv)
 {
     double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    std::printf("readings of 14-15 bytes, commands of 12 bytes (\"WRITE 5 HIGH\"), loopback\n");
     for (int boards : { 1, 10, 100 }) {
         Measure(boards, seconds, false);
         Measure(boards, seconds, true);

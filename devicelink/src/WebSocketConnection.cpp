@@ -4,6 +4,7 @@
 
 #include <devicelink/ConnectionRegistry.h>
 
+#include <future>
 #include <utility>
 
 namespace zintorel::devicelink {
@@ -22,14 +23,25 @@ WebSocketConnection::~WebSocketConnection() = default;
 
 Result<WebSocketMessage> WebSocketConnection::ReadMessage()
 {
-    readBuffer.consume(readBuffer.size());
-    readDone = std::promise<beast::error_code>();
-    auto done = readDone.get_future();
-    net::dispatch(stream.get_executor(), [this] { DoReadSome(); });
-    auto ec = done.get();
-    if (ec)
-        return Error { ConnectionEndedKind, "the device connection ended: " + ec.message() };
-    return WebSocketMessage { readType, beast::buffers_to_string(readBuffer.data()) };
+    std::unique_lock lock(queueMutex);
+    if (!readStarted) {
+        readStarted = true;
+        net::post(stream.get_executor(), [this] { DoReadSome(); });
+    }
+    queueChanged.wait(lock, [this] { return !readQueue.empty() || readEnded; });
+    // Messages that arrived before the end are still handed out, in order.
+    if (readQueue.empty())
+        return Error { ConnectionEndedKind, "the device connection ended: " + readError.message() };
+    auto message = std::move(readQueue.front());
+    readQueue.pop_front();
+    queuedBytes -= message.payload.size();
+    bool resume = readPaused && queuedBytes < ReadAheadBytes;
+    if (resume)
+        readPaused = false;
+    lock.unlock();
+    if (resume)
+        net::post(stream.get_executor(), [this] { DoReadSome(); });
+    return message;
 }
 
 void WebSocketConnection::DoReadSome()
@@ -41,13 +53,26 @@ void WebSocketConnection::DoReadSome()
 void WebSocketConnection::OnReadSome(beast::error_code ec, std::size_t)
 {
     if (ec)
-        return readDone.set_value(ec);
+        return EndReading(ec);
     if (readBuffer.size() > maxMessageBytes)
         return CloseTooBig();
     if (!stream.is_message_done())
         return DoReadSome();
-    readType = stream.got_text() ? MessageType::Text : MessageType::Binary;
-    readDone.set_value({});
+
+    WebSocketMessage message { stream.got_text() ? MessageType::Text : MessageType::Binary,
+        beast::buffers_to_string(readBuffer.data()) };
+    readBuffer.consume(readBuffer.size());
+    bool pause = false;
+    {
+        std::lock_guard lock(queueMutex);
+        queuedBytes += message.payload.size();
+        readQueue.push_back(std::move(message));
+        pause = queuedBytes >= ReadAheadBytes;
+        readPaused = pause;
+    }
+    queueChanged.notify_one();
+    if (!pause)
+        DoReadSome();
 }
 
 void WebSocketConnection::CloseTooBig()
@@ -57,8 +82,18 @@ void WebSocketConnection::CloseTooBig()
     stream.async_close(websocket::close_code::too_big, [this](beast::error_code) {
         beast::error_code ignored;
         stream.next_layer().close(ignored);
-        readDone.set_value(websocket::error::message_too_big);
+        EndReading(websocket::error::message_too_big);
     });
+}
+
+void WebSocketConnection::EndReading(beast::error_code ec)
+{
+    // The last thing reading does: once the read loop sees the end it may destroy this connection, so
+    // nothing here touches it after the lock is released.
+    std::lock_guard lock(queueMutex);
+    readEnded = true;
+    readError = ec;
+    queueChanged.notify_one();
 }
 
 Status WebSocketConnection::WriteMessage(std::string_view text)

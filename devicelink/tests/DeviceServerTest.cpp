@@ -245,6 +245,36 @@ TEST_F(DeviceServerTest, CommandsPingsAndReadingsOnOneConnectionAtOnce)
     EXPECT_GT(pongs.load(), 0);
 }
 
+TEST_F(DeviceServerTest, ABurstOfMessagesLandsWholeAndInOrder)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+
+    // Far more than is read ahead at once while the read loop is stalled, so reading pauses, and resumes
+    // once the loop goes on.
+    constexpr int count = 1600;
+    std::string const padding(100, 'p');
+    store->AdmitReadings(false);
+    auto sending = std::async(std::launch::async, [&] {
+        for (int i = 0; i < count; ++i)
+            board->SendText("READING " + std::to_string(i) + ":" + padding);
+    });
+    // Should the socket buffers hold less than this burst, the stalled loop must be let go for the
+    // sending to finish.
+    sending.wait_for(std::chrono::seconds { 20 });
+    store->AdmitReadings(true);
+    sending.get();
+    for (int i = 0; i < count; ++i)
+        board->SendText("META Last:" + std::to_string(i));
+    ASSERT_TRUE(store->WaitUntil([&] {
+        auto metadata = store->GetConnectionMetadata(id).Value();
+        return metadata.contains("Last") && metadata.at("Last") == std::to_string(count - 1);
+    }));
+    auto readings = store->GetConnectionPinReadings(id).Value();
+    EXPECT_EQ(readings.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(readings.at(count - 1), padding);
+}
+
 TEST_F(DeviceServerTest, ABoardThatStopsReadingFailsItsWriteAndOthersGoOn)
 {
     std::unique_ptr<TestBoard> stalled, healthy;

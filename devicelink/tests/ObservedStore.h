@@ -38,6 +38,10 @@ public:
     }
     Status SetConnectionPinReading(ConnectionId id, std::int64_t pin, std::string value) override
     {
+        {
+            std::unique_lock lock(gateMutex);
+            gateChanged.wait(lock, [&] { return readingsAdmitted; });
+        }
         auto result = registry->SetConnectionPinReading(id, pin, std::move(value));
         Changed();
         return result;
@@ -49,6 +53,16 @@ public:
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, bound, condition);
+    }
+
+    // While closed, readings wait before they are stored: the read loop stalls as a slow store would.
+    void AdmitReadings(bool admitted)
+    {
+        {
+            std::lock_guard lock(gateMutex);
+            readingsAdmitted = admitted;
+        }
+        gateChanged.notify_all();
     }
 
     std::shared_ptr<ConnectionRegistry> registry { NewConnectionRegistry() };
@@ -64,6 +78,9 @@ private:
 
     std::mutex mutex;
     std::condition_variable changed;
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool readingsAdmitted { true };
 };
 
 } // namespace zintorel::devicelink

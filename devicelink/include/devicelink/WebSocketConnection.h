@@ -4,9 +4,11 @@
 #include <devicelink/Net.h>
 #include <zintorel/Result.h>
 
+#include <condition_variable>
 #include <cstddef>
-#include <future>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -27,10 +29,16 @@ struct WebSocketMessage {
 // Error kind of a read that ended the connection (the peer closed it, it broke, or a message was too big).
 inline constexpr char const* ConnectionEndedKind = "ConnectionEnded";
 
-// An upgraded WebSocket connection. One thread reads (the read loop) while others write; both run their
-// operations on the connection's strand and wait for them there, so a control-frame answer never
-// interleaves with a data frame. Every operation waits for its completion before it returns, so no handler
-// outlives the call that started it.
+// How many bytes of whole messages are read ahead of the read loop before reading pauses until it
+// catches up.
+inline constexpr std::size_t ReadAheadBytes = 64 * 1024;
+
+// An upgraded WebSocket connection. One thread reads (the read loop) while others write. The socket is
+// only ever used on the connection's strand of the I/O threads, so a control-frame answer never
+// interleaves with a data frame: the strand reads whole messages ahead into a small queue that the read
+// loop takes them from, and a write waits for its completion there. A write waits for its handlers to
+// finish before it returns, and reading goes on only until the read loop has been told that the
+// connection ended, so no handler outlives the thread that waits for it.
 class WebSocketConnection final : public DeviceSocket {
 public:
     WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
@@ -52,9 +60,11 @@ public:
     void Close();
 
 private:
+    // These run on the strand.
     void DoReadSome();
     void OnReadSome(beast::error_code ec, std::size_t bytes);
     void CloseTooBig();
+    void EndReading(beast::error_code ec);
 
     // First, so that it goes last: the stream and the timer belong to its I/O context.
     std::shared_ptr<IoRuntime> runtime;
@@ -63,8 +73,17 @@ private:
     std::size_t maxMessageBytes;
     net::steady_timer writeTimer;
     beast::flat_buffer readBuffer;
-    MessageType readType { MessageType::Text };
-    std::promise<beast::error_code> readDone;
+
+    // The messages read ahead, handed from the strand to the read loop. `queueMutex` is held only to
+    // change these fields, never while anything else is called.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<WebSocketMessage> readQueue;
+    std::size_t queuedBytes { 0 };
+    bool readStarted { false };
+    bool readPaused { false };
+    bool readEnded { false };
+    beast::error_code readError;
 };
 
 } // namespace zintorel::devicelink
