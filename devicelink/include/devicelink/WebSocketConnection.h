@@ -48,8 +48,10 @@ public:
     ~WebSocketConnection() override;
 
     // Waits for the next whole data message, text or binary. Pings, pongs and the close handshake are
-    // answered inside and never returned. Fails once the peer has closed the connection, it broke, or the
-    // message grew past `maxMessageBytes` (the connection is then closed with the "message too big" code).
+    // answered inside and never returned. Fails, once the messages that came before are handed out, when
+    // the peer has closed the connection, it broke, or a message grew past `maxMessageBytes` (the
+    // connection is then closed with the "message too big" code). The first call starts reading, which
+    // goes on until that failure: whoever calls it keeps the connection until it has failed.
     Result<WebSocketMessage> ReadMessage();
 
     // Sends the text as one whole text message; fails when the write fails or takes longer than the
