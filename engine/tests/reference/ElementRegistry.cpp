@@ -1,6 +1,6 @@
 #include "reference/ElementRegistry.h"
 
-#include "reference/EngineError.h"
+#include "EngineError.h"
 
 #include <string>
 #include <string_view>

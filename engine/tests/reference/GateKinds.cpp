@@ -1,111 +1,50 @@
 #include "reference/GateKinds.h"
 
+#include <engine/GateKinds.h>
+
 namespace zintorel::engine::reference {
 
 namespace {
 
-bool IsHigh(Level const& level) { return level == LevelHigh; }
-bool IsLow(Level const& level) { return level == LevelLow; }
+// A gate of the kind that the indexed engine's `indexedFactory` makes: its input count, read once from
+// a gate of that factory, and `evaluate`, the indexed engine's evaluation function of that kind.
+template<engine::GateFactory indexedFactory, EvaluationFunction evaluate>
+std::shared_ptr<LogicGate> NewGate(Simulator* simulator, std::int64_t id)
+{
+    static std::int64_t const inputCount = indexedFactory(nullptr, 0)->InputCount();
+    return std::make_shared<LogicGate>(simulator, id, inputCount, evaluate);
+}
 
 } // namespace
 
 std::shared_ptr<LogicGate> NewNotGate(Simulator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 1, EvaluateNot);
+    return NewGate<engine::NewNotGate, engine::EvaluateNot>(simulator, id);
 }
 
 std::shared_ptr<LogicGate> NewAndGate(Simulator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateAnd);
+    return NewGate<engine::NewAndGate, engine::EvaluateAnd>(simulator, id);
 }
 
 std::shared_ptr<LogicGate> NewOrGate(Simulator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateOr);
+    return NewGate<engine::NewOrGate, engine::EvaluateOr>(simulator, id);
 }
 
 std::shared_ptr<LogicGate> NewNandGate(Simulator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateNand);
+    return NewGate<engine::NewNandGate, engine::EvaluateNand>(simulator, id);
 }
 
 std::shared_ptr<LogicGate> NewNorGate(Simulator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateNor);
+    return NewGate<engine::NewNorGate, engine::EvaluateNor>(simulator, id);
 }
 
 std::shared_ptr<LogicGate> NewXorGate(Simulator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateXor);
-}
-
-Level EvaluateNot(std::span<Level const> inputs)
-{
-    auto const& a = inputs[0];
-    if (IsHigh(a))
-        return LevelLow;
-    if (IsLow(a))
-        return LevelHigh;
-    return LevelUnknown;
-}
-
-Level EvaluateAnd(std::span<Level const> inputs)
-{
-    auto const& a = inputs[0];
-    auto const& b = inputs[1];
-    if (IsLow(a) || IsLow(b))
-        return LevelLow;
-    if (IsHigh(a))
-        return b;
-    if (IsHigh(b))
-        return a;
-    return LevelUnknown;
-}
-
-Level EvaluateOr(std::span<Level const> inputs)
-{
-    auto const& a = inputs[0];
-    auto const& b = inputs[1];
-    if (IsHigh(a) || IsHigh(b))
-        return LevelHigh;
-    if (IsLow(a))
-        return b;
-    if (IsLow(b))
-        return a;
-    return LevelUnknown;
-}
-
-Level EvaluateNand(std::span<Level const> inputs)
-{
-    auto const& a = inputs[0];
-    auto const& b = inputs[1];
-    if (IsLow(a) || IsLow(b))
-        return LevelHigh;
-    if (IsHigh(a) && IsHigh(b))
-        return LevelLow;
-    return LevelUnknown;
-}
-
-Level EvaluateNor(std::span<Level const> inputs)
-{
-    auto const& a = inputs[0];
-    auto const& b = inputs[1];
-    if (IsHigh(a) || IsHigh(b))
-        return LevelLow;
-    if (IsLow(a) && IsLow(b))
-        return LevelHigh;
-    return LevelUnknown;
-}
-
-Level EvaluateXor(std::span<Level const> inputs)
-{
-    auto const& a = inputs[0];
-    auto const& b = inputs[1];
-    if (a.Text().empty() || b.Text().empty())
-        return LevelUnknown;
-    if (a == b)
-        return LevelLow;
-    return LevelHigh;
+    return NewGate<engine::NewXorGate, engine::EvaluateXor>(simulator, id);
 }
 
 } // namespace zintorel::engine::reference

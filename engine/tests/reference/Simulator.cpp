@@ -1,6 +1,6 @@
 #include "reference/Simulator.h"
 
-#include "reference/EngineError.h"
+#include "EngineError.h"
 
 #include <string>
 

@@ -3,7 +3,6 @@
 #include "reference/ElementRegistry.h"
 #include "reference/EngineLocked.h"
 #include "reference/GateKinds.h"
-#include "reference/IdSequence.h"
 #include "reference/InputAttachment.h"
 #include "reference/InputReceiver.h"
 #include "reference/Level.h"
@@ -15,6 +14,8 @@
 #include "reference/OutputReader.h"
 #include "reference/PropagationObserver.h"
 #include "reference/Source.h"
+
+#include <engine/IdSequence.h>
 
 #include <zintorel/Result.h>
 
