@@ -1,8 +1,9 @@
 import { Container, Graphics, Text } from 'pixi.js';
 import { AssociateClockSource, CreateSource, ReadSourceState, type LevelWord } from '../backend/backendBindings';
-import { modalStore, type ModalResult } from '../stores/modalStore.svelte';
-import { FILL_WHITE, OUTLINE, drawSourceBox, levelFill, makeCaption } from './componentPictures';
-import { Terminal } from './Terminal';
+import type { ModalResult } from '../stores/modalStore.svelte';
+import { FILL_WHITE, OUTLINE, drawSourceBox, makeCaption, redrawSourceBox } from './componentPictures';
+import { clearTerminal, openDialogWhenSelected, pollLevel, showSelected, sourceOutput } from './elementParts';
+import type { Terminal } from './Terminal';
 
 /** The palette picture of the pulse source: the source box in white with a square wave over it. */
 export function clockSourceIcon(): Graphics {
@@ -25,8 +26,7 @@ export class ClockSourceElement {
     this.id = CreateSource();
     this.drawSource();
     this.text = makeCaption(['Defina o', 'período de', 'oscilação']);
-    this.output = new Terminal('OUTPUT', this, 0);
-    this.output.setPosition(100, 40);
+    this.output = sourceOutput(this);
     this.element.addChild(this.graphics, this.text, this.output.element);
     this.setEvents();
   }
@@ -41,26 +41,19 @@ export class ClockSourceElement {
 
   setSelected(flag: boolean): void {
     this.selected = flag;
-    this.element.alpha = flag ? 0.5 : 1;
+    showSelected(this.element, flag);
   }
 
   async updateSelfState(): Promise<void> {
-    const id = await this.id;
-    const state = await ReadSourceState(id);
-    if (state !== this.state) {
-      this.state = state;
-      this.drawSource();
-    }
+    await pollLevel(this, ReadSourceState, () => this.drawSource());
   }
 
   async clear(): Promise<void> {
-    await this.id;
-    await this.output.disconnect();
+    await clearTerminal(this.id, this.output);
   }
 
   drawSource(): void {
-    this.graphics.clear();
-    drawSourceBox(this.graphics, levelFill(this.state));
+    redrawSourceBox(this.graphics, this.state);
   }
 
   /** Sends the dialog's period, rounded down to whole milliseconds, and then shows it. */
@@ -75,9 +68,6 @@ export class ClockSourceElement {
   // Registered before the editor's select-on-click handler, so it sees the selection as it was before the
   // click: the first click selects, the next one opens the dialog.
   setEvents(): void {
-    this.element.eventMode = 'static';
-    this.element.on('click', () => {
-      if (this.selected) modalStore.open('clock', (result) => this.setPeriod(result));
-    });
+    openDialogWhenSelected(this, 'clock', (result) => this.setPeriod(result));
   }
 }

@@ -6,9 +6,17 @@ import {
   SetSourceState,
   type LevelWord,
 } from '../backend/backendBindings';
-import { modalStore, type ModalResult } from '../stores/modalStore.svelte';
-import { FILL_WHITE, drawSourceBox, levelFill, makeCaption, readDecimal } from './componentPictures';
-import { Terminal } from './Terminal';
+import type { ModalResult } from '../stores/modalStore.svelte';
+import { FILL_WHITE, drawSourceBox, makeCaption, redrawSourceBox } from './componentPictures';
+import {
+  associateBoardPin,
+  clearTerminal,
+  openDialogWhenSelected,
+  pollLevel,
+  showSelected,
+  sourceOutput,
+} from './elementParts';
+import type { Terminal } from './Terminal';
 
 /** The external source: its level follows a pin of a connected board, chosen in the board-pin dialog. */
 export class ExternalSourceElement {
@@ -33,8 +41,7 @@ export class ExternalSourceElement {
     this.id = CreateSource();
     this.draw();
     this.text = makeCaption(['Selecione', 'um', 'dispositivo']);
-    this.output = new Terminal('OUTPUT', this, 0);
-    this.output.setPosition(100, 40);
+    this.output = sourceOutput(this);
     this.element.addChild(this.graphics, this.text, this.output.element);
     void this.setEvents();
   }
@@ -49,34 +56,24 @@ export class ExternalSourceElement {
 
   setSelected(flag: boolean): void {
     this.selected = flag;
-    this.element.alpha = flag ? 0.5 : 1;
+    showSelected(this.element, flag);
   }
 
   async updateSelfState(): Promise<void> {
-    const id = await this.id;
-    const state = await ReadSourceState(id);
-    if (state !== this.state) {
-      this.state = state;
-      this.draw();
-    }
+    await pollLevel(this, ReadSourceState, () => this.draw());
   }
 
   async clear(): Promise<void> {
-    await this.id;
-    await this.output.disconnect();
+    await clearTerminal(this.id, this.output);
   }
 
   draw(): void {
-    this.graphics.clear();
-    drawSourceBox(this.graphics, levelFill(this.state));
+    redrawSourceBox(this.graphics, this.state);
   }
 
   /** Shows the chosen board and pin, then binds the source to them in the back end. */
   async associateDeviceGPIO(result?: ModalResult): Promise<void> {
-    if (!result || !('device' in result) || !('gpio' in result)) return;
-    const id = await this.id;
-    this.text.text = `${result.device}:${result.gpio}`;
-    await AssociateExternalSource(id, readDecimal(result.device), readDecimal(result.gpio));
+    await associateBoardPin(this, result, AssociateExternalSource);
   }
 
   // The click handler comes only once the source has been set to "UNKNOWN", after the editor's select-on-click
@@ -84,9 +81,6 @@ export class ExternalSourceElement {
   async setEvents(): Promise<void> {
     const id = await this.id;
     await SetSourceState(id, 'UNKNOWN');
-    this.element.eventMode = 'static';
-    this.element.on('click', () => {
-      if (this.selected) modalStore.open('device', (result) => this.associateDeviceGPIO(result));
-    });
+    openDialogWhenSelected(this, 'device', (result) => this.associateDeviceGPIO(result));
   }
 }

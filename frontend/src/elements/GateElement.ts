@@ -8,6 +8,7 @@ import {
   drawOrShape,
   drawXorShape,
 } from './gateShapes';
+import { showSelected } from './elementParts';
 import { Terminal } from './Terminal';
 
 export type GateKind = 'NOT' | 'AND' | 'OR' | 'NAND' | 'NOR' | 'XOR';
@@ -56,7 +57,7 @@ export class GateElement {
 
   setSelected(flag: boolean): void {
     this.selected = flag;
-    this.element.alpha = flag ? 0.5 : 1;
+    showSelected(this.element, flag);
   }
 
   async updateSelfState(): Promise<void> {}

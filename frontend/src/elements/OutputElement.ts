@@ -1,7 +1,8 @@
 import { Container, Graphics } from 'pixi.js';
 import { CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
-import { FILL_WHITE, drawLamp, levelFill } from './componentPictures';
-import { Terminal } from './Terminal';
+import { lampIcon, redrawLamp } from './componentPictures';
+import { clearTerminal, lampInput, pollLevel, showSelected } from './elementParts';
+import type { Terminal } from './Terminal';
 
 /** The lamp output: shows the level at its input. */
 export class OutputElement {
@@ -13,16 +14,13 @@ export class OutputElement {
 
   /** The palette picture: the lamp in white. */
   static iconGraphics(): Container {
-    const icon = new Container();
-    icon.addChild(drawLamp(new Graphics(), FILL_WHITE));
-    return icon;
+    return lampIcon();
   }
 
   constructor() {
     this.id = CreateOutput();
     this.draw();
-    this.input = new Terminal('INPUT', this, 0);
-    this.input.setPosition(0, 40);
+    this.input = lampInput(this);
     this.element.addChild(this.graphics, this.input.element);
   }
 
@@ -35,25 +33,18 @@ export class OutputElement {
   }
 
   setSelected(flag: boolean): void {
-    this.element.alpha = flag ? 0.5 : 1;
+    showSelected(this.element, flag);
   }
 
   async updateSelfState(): Promise<void> {
-    const id = await this.id;
-    const state = await ReadOutputState(id);
-    if (state !== this.state) {
-      this.state = state;
-      this.draw();
-    }
+    await pollLevel(this, ReadOutputState, () => this.draw());
   }
 
   async clear(): Promise<void> {
-    await this.id;
-    await this.input.disconnect();
+    await clearTerminal(this.id, this.input);
   }
 
   draw(): void {
-    this.graphics.clear();
-    drawLamp(this.graphics, levelFill(this.state));
+    redrawLamp(this.graphics, this.state);
   }
 }

@@ -1,7 +1,8 @@
 import { Container, Graphics, Text } from 'pixi.js';
 import { CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
-import { FILL_WHITE, OUTLINE, drawSourceBox, levelFill } from './componentPictures';
-import { Terminal } from './Terminal';
+import { FILL_WHITE, OUTLINE, drawSourceBox, redrawSourceBox } from './componentPictures';
+import { clearTerminal, pollLevel, showSelected, sourceOutput } from './elementParts';
+import type { Terminal } from './Terminal';
 
 const TRACK_FILL = 13421772;
 
@@ -22,8 +23,7 @@ export class SourceElement {
   constructor() {
     this.id = CreateSource();
     this.drawSource();
-    this.output = new Terminal('OUTPUT', this, 0);
-    this.output.setPosition(100, 40);
+    this.output = sourceOutput(this);
     const low = new Text({ text: '0', style: { fontFamily: 'Arial', fontSize: 16, fill: 0 } });
     low.position.set(4, 30);
     const high = new Text({ text: '1', style: { fontFamily: 'Arial', fontSize: 16, fill: 0 } });
@@ -41,26 +41,19 @@ export class SourceElement {
   }
 
   setSelected(flag: boolean): void {
-    this.element.alpha = flag ? 0.5 : 1;
+    showSelected(this.element, flag);
   }
 
   async updateSelfState(): Promise<void> {
-    const id = await this.id;
-    const state = await ReadSourceState(id);
-    if (state !== this.state) {
-      this.state = state;
-      this.drawSource();
-    }
+    await pollLevel(this, ReadSourceState, () => this.drawSource());
   }
 
   async clear(): Promise<void> {
-    await this.id;
-    await this.output.disconnect();
+    await clearTerminal(this.id, this.output);
   }
 
   drawSource(): void {
-    this.graphics.clear();
-    drawSourceBox(this.graphics, levelFill(this.state));
+    redrawSourceBox(this.graphics, this.state);
     this.drawToggleButton();
   }
 

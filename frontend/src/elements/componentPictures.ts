@@ -1,5 +1,5 @@
 // Drawing shared by several component kinds, in component units (x to the right, y downward).
-import { Graphics, Text } from 'pixi.js';
+import { Container, Graphics, Text } from 'pixi.js';
 
 export const FILL_HIGH = 65280;
 export const FILL_LOW = 16711680;
@@ -26,6 +26,25 @@ export function drawLamp(graphics: Graphics, fill: number): Graphics {
   graphics.moveTo(0, 40).lineTo(20, 40).stroke(OUTLINE);
   graphics.circle(50, 40, 30).fill(fill).stroke(OUTLINE);
   return graphics;
+}
+
+/** Redraws a source box in the fill of its level word. */
+export function redrawSourceBox(graphics: Graphics, state: string): void {
+  graphics.clear();
+  drawSourceBox(graphics, levelFill(state));
+}
+
+/** Redraws a lamp in the fill of its level word. */
+export function redrawLamp(graphics: Graphics, state: string): void {
+  graphics.clear();
+  drawLamp(graphics, levelFill(state));
+}
+
+/** The palette picture of a lamp: the lamp in white. */
+export function lampIcon(): Container {
+  const icon = new Container();
+  icon.addChild(drawLamp(new Graphics(), FILL_WHITE));
+  return icon;
 }
 
 /** A component's caption: centred lines of Arial 14, rendered at twice the resolution, at (6,14). */
