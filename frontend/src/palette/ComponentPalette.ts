@@ -1,19 +1,12 @@
 import { Container, Graphics, Text, type Application, type FederatedPointerEvent } from 'pixi.js';
 import type { Component } from '../elements/Component';
-import { ClockSourceElement, clockSourceIcon } from '../elements/ClockSourceElement';
+import { clockSourceIcon } from '../elements/ClockSourceElement';
+import { COMPONENT_MAKERS } from '../elements/componentMakers';
 import { ExternalOutputElement } from '../elements/ExternalOutputElement';
 import { ExternalSourceElement } from '../elements/ExternalSourceElement';
-import {
-  createAndGate,
-  createNandGate,
-  createNorGate,
-  createNotGate,
-  createOrGate,
-  createXorGate,
-} from '../elements/GateElement';
 import { drawAndShape, drawNandShape, drawNorShape, drawNotShape, drawOrShape, drawXorShape } from '../elements/gateShapes';
 import { OutputElement } from '../elements/OutputElement';
-import { SourceElement, sourceIcon } from '../elements/SourceElement';
+import { sourceIcon } from '../elements/SourceElement';
 import { layoutDrawer } from './drawerLayout';
 
 interface WorldPoint {
@@ -58,27 +51,27 @@ export class ComponentPalette {
     {
       title: 'Portas Lógicas',
       items: [
-        item(createNotGate, drawNotShape, 'Not'),
-        item(createAndGate, drawAndShape, 'And'),
-        item(createOrGate, drawOrShape, 'Or'),
-        item(createNandGate, drawNandShape, 'Nand'),
-        item(createNorGate, drawNorShape, 'Nor'),
-        item(createXorGate, drawXorShape, 'Xor'),
+        item(COMPONENT_MAKERS.NOT, drawNotShape, 'Not'),
+        item(COMPONENT_MAKERS.AND, drawAndShape, 'And'),
+        item(COMPONENT_MAKERS.OR, drawOrShape, 'Or'),
+        item(COMPONENT_MAKERS.NAND, drawNandShape, 'Nand'),
+        item(COMPONENT_MAKERS.NOR, drawNorShape, 'Nor'),
+        item(COMPONENT_MAKERS.XOR, drawXorShape, 'Xor'),
       ],
     },
     {
       title: 'Entradas',
       items: [
-        item(() => new SourceElement(), sourceIcon, 'Fonte'),
-        item(() => new ExternalSourceElement(), ExternalSourceElement.iconGraphics, 'Fonte\nexterna'),
-        item(() => new ClockSourceElement(), clockSourceIcon, 'Fonte\nde pulsos'),
+        item(COMPONENT_MAKERS.SOURCE, sourceIcon, 'Fonte'),
+        item(COMPONENT_MAKERS.EXTERNAL_SOURCE, ExternalSourceElement.iconGraphics, 'Fonte\nexterna'),
+        item(COMPONENT_MAKERS.CLOCK_SOURCE, clockSourceIcon, 'Fonte\nde pulsos'),
       ],
     },
     {
       title: 'Saídas',
       items: [
-        item(() => new OutputElement(), OutputElement.iconGraphics, 'Saída'),
-        item(() => new ExternalOutputElement(), ExternalOutputElement.iconGraphics, 'Saída\nexterna'),
+        item(COMPONENT_MAKERS.OUTPUT, OutputElement.iconGraphics, 'Saída'),
+        item(COMPONENT_MAKERS.EXTERNAL_OUTPUT, ExternalOutputElement.iconGraphics, 'Saída\nexterna'),
       ],
     },
   ];
