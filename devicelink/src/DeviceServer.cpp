@@ -11,6 +11,11 @@
 #include <thread>
 #include <utility>
 
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace zintorel::devicelink {
 
 namespace {
@@ -30,6 +35,21 @@ bool IsPassingAcceptFailure(beast::error_code ec)
         || ec == net::error::no_buffer_space || ec == net::error::no_memory
         || ec == std::errc::too_many_files_open_in_system || ec == net::error::interrupted
         || ec == net::error::try_again;
+}
+
+// Sockets are close-on-exec from the moment they exist: the program starts other processes while it runs
+// (the window's helper processes), and none of them may inherit the device port or a board's connection, or
+// the port would go on accepting after a shutdown and a board would not see its connection close.
+void OpenCloseOnExec(tcp::acceptor& socket, tcp const& protocol, beast::error_code& ec)
+{
+    int const descriptor = ::socket(protocol.family(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (descriptor < 0) {
+        ec.assign(errno, beast::system_category());
+        return;
+    }
+    socket.assign(protocol, descriptor, ec);
+    if (ec)
+        ::close(descriptor);
 }
 
 bool IsPeerGone(beast::error_code ec)
@@ -103,9 +123,23 @@ struct DeviceServer::Acceptor {
 
     void DoAccept()
     {
-        // Each connection gets a strand of the I/O threads as its executor.
-        acceptor.async_accept(net::make_strand(runtime->Context()),
-            [this](beast::error_code ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
+        // The acceptor waits for a connection and takes it itself, so that the new socket is close-on-exec
+        // from the start; each connection gets a strand of the I/O threads as its executor.
+        acceptor.async_wait(tcp::acceptor::wait_read, [this](beast::error_code ec) {
+            if (ec)
+                return OnAccept(ec, tcp::socket(runtime->Context()));
+            int const descriptor = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (descriptor < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return DoAccept(); // taken back by the peer before it was accepted
+                return OnAccept(beast::error_code(errno, beast::system_category()), tcp::socket(runtime->Context()));
+            }
+            tcp::socket socket(net::make_strand(runtime->Context()));
+            socket.assign(acceptor.local_endpoint(ec).protocol(), descriptor, ec);
+            if (ec)
+                ::close(descriptor);
+            OnAccept(ec, std::move(socket));
+        });
     }
 
     void OnAccept(beast::error_code ec, tcp::socket socket)
@@ -171,7 +205,7 @@ Status DeviceServer::Listen()
     if (host.empty()) {
         // Every interface: one dual-stack socket where the machine has IPv6, IPv4 alone where it has not.
         endpoint = tcp::endpoint(tcp::v6(), static_cast<std::uint16_t>(std::stoi(port)));
-        socket.open(endpoint.protocol(), ec);
+        OpenCloseOnExec(socket, endpoint.protocol(), ec);
         if (!ec)
             socket.set_option(net::ip::v6_only(false), ec);
         if (ec) {
@@ -179,7 +213,7 @@ Status DeviceServer::Listen()
             socket.close(ignored);
             endpoint = tcp::endpoint(tcp::v4(), endpoint.port());
             ec = {};
-            socket.open(endpoint.protocol(), ec);
+            OpenCloseOnExec(socket, endpoint.protocol(), ec);
         }
     } else {
         tcp::resolver resolver(acceptor->acceptContext);
@@ -187,7 +221,7 @@ Status DeviceServer::Listen()
         if (ec)
             return fail("resolving the host", ec);
         endpoint = *results.begin();
-        socket.open(endpoint.protocol(), ec);
+        OpenCloseOnExec(socket, endpoint.protocol(), ec);
     }
     if (ec)
         return fail("opening the socket", ec);
@@ -200,6 +234,10 @@ Status DeviceServer::Listen()
     socket.listen(net::socket_base::max_listen_connections, ec);
     if (ec)
         return fail("listening", ec);
+    // Taking connections by hand after a wait must never block the accepting thread.
+    socket.non_blocking(true, ec);
+    if (ec)
+        return fail("setting the socket up", ec);
     auto local = socket.local_endpoint(ec);
     if (ec)
         return fail("reading the bound address", ec);

@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace zintorel::devicelink {
 namespace {
@@ -343,6 +348,40 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     EXPECT_TRUE(WaitForReading(id, 9, "HIGH"));
     ASSERT_TRUE(store->registry->SendCommand(id, "WRITE 9 LOW").HasValue());
     EXPECT_EQ(board->Read().Value(), "WRITE 9 LOW");
+}
+
+// The descriptors of this process whose local TCP port is the given one, with whether each is close-on-exec.
+std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
+{
+    std::vector<bool> found;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int const descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_storage address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            continue;
+        std::uint16_t local = 0;
+        if (address.ss_family == AF_INET)
+            local = ntohs(reinterpret_cast<sockaddr_in const&>(address).sin_port);
+        else if (address.ss_family == AF_INET6)
+            local = ntohs(reinterpret_cast<sockaddr_in6 const&>(address).sin6_port);
+        if (local == port)
+            found.push_back((::fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0);
+    }
+    return found;
+}
+
+TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByStartedPrograms)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+    board->SendText("READING 2:LOW");
+    ASSERT_TRUE(WaitForReading(id, 2, "LOW"));
+
+    // The listening socket and the accepted connection; the test board's own socket has another local port.
+    auto const flags = CloseOnExecOfSocketsOnPort(port);
+    EXPECT_EQ(flags.size(), 2U);
+    EXPECT_THAT(flags, ::testing::Each(true));
 }
 
 TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
