@@ -8,7 +8,7 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev
 program="$root/build/dev/app/zintorel"
 if [ ! -x "$program" ]; then
-  echo "The libraries are built, but the program has no window yet: there is nothing to start." >&2
+  echo "The program was not built ($program is missing); see the build output above." >&2
   exit 1
 fi
 exec "$program"
