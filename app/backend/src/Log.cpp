@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 namespace zintorel::app {
@@ -26,6 +27,10 @@ void LogLine(std::string_view message)
 
 void LogFatal(std::string_view message)
 {
+    // The first fatal condition ends the process with its one line; a thread that meets another one
+    // meanwhile waits here until the process is gone.
+    static std::mutex fatalMutex;
+    fatalMutex.lock();
     LogLine(message);
     // Other threads keep running while the process ends, so no static destructors run: the traces that
     // are still buffered are flushed and the process leaves at once.

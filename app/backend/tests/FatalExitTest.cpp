@@ -5,7 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -31,6 +34,26 @@ std::string LogLineWith(std::string_view text)
 TEST_F(FatalExits, LogFatalWritesOneLineAndExitsWithStatusOne)
 {
     EXPECT_EXIT(LogFatal("the end"), ExitedWithCode(1), LogLineWith("the end\n$"));
+}
+
+TEST_F(FatalExits, FatalConditionsMetAtOnceWriteOneLine)
+{
+    auto fatalFromEightThreads = [] {
+        std::atomic<bool> go { false };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&go, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                LogFatal(fmt::format("fatal in thread {}", i));
+            });
+        }
+        go.store(true);
+        for (auto& thread : threads)
+            thread.join();
+    };
+    for (int round = 0; round < 5; ++round)
+        EXPECT_EXIT(fatalFromEightThreads(), ExitedWithCode(1), LogLineWith("fatal in thread [0-7]\n$"));
 }
 
 TEST_F(FatalExits, GateKindsAreComparedByteForByte)
