@@ -125,6 +125,25 @@ describe('circuit description and rebuild', () => {
     expect(description.components).toHaveLength(1);
   });
 
+  it('leaves out of its link group a wire that left the canvas before its link call answered', async () => {
+    canvas = makeTestCanvas();
+    const { manager } = canvas;
+    const first = new WireNode({ x: 0, y: 0 }, { x: 100, y: 0 });
+    manager.addToCanvas(first, { x: 0, y: 0 }, true);
+    await settle();
+    backend.hold('LinkNodes');
+    const second = new WireNode({ x: 101, y: 0 }, { x: 200, y: 0 });
+    manager.addToCanvas(second, { x: 0, y: 0 }, true);
+    await settle();
+    manager.select([second]);
+    manager.deleteSelection();
+    backend.release();
+    await settle();
+    expect(manager.connectionManager.getNodeLinks()).toHaveLength(1);
+    const description = manager.generateCircuitDescription();
+    expect(description.node_links).toEqual([[manager.getManagedElement(first).id]]);
+  });
+
   it('skips connection entries whose wire, component or terminal is missing, and reads absent lists as empty', async () => {
     const circuit = sampleCircuit();
     circuit.connections = [

@@ -7,7 +7,7 @@ import { componentTypeOf } from './componentTypeOf';
  * What the editor shows, as a circuit file: wires with their two end points, the other parts with their
  * type word and top-left corner, the recorded attachments and the link groups, each under its page id.
  * The wire tool's preview is left out, and so is an attachment record whose wire or component has already
- * left the canvas (its attach call answered after the deletion).
+ * left the canvas (its attach call answered after the deletion), and so is a late member of a link group.
  */
 export function generateCircuitDescription(manager: CanvasManager): CircuitFile {
   const nodes = [];
@@ -32,8 +32,11 @@ export function generateCircuitDescription(manager: CanvasManager): CircuitFile 
     if (node === undefined || component === undefined) continue;
     connections.push({ node, component, type: record.terminal.type, index: record.terminal.connectorIndex() });
   }
+  // A wire that joined a group only after it left the canvas (its link call answered after the deletion) is
+  // left out of the group like a late attachment record, so that the circuit can still be saved.
   const node_links = manager.connectionManager
     .getNodeLinks()
-    .map((group) => group.map((wire) => idOf(wire) ?? manager.getManagedElement(wire).id));
+    .map((group) => group.map(idOf).filter((id): id is string => id !== undefined))
+    .filter((group) => group.length > 0);
   return CircuitFile.createFrom({ circuit_name: '', nodes, components, connections, node_links });
 }
