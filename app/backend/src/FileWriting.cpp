@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -51,6 +52,25 @@ Result<std::string> FollowLinks(std::string path)
     return FileError("follow the links of", path, ELOOP);
 }
 
+// The process's file-creation mask, read without changing it (umask() can only set it, and is shared by
+// every thread); none when the system does not tell it.
+mode_t CreationMask()
+{
+    int const fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[4096];
+    ssize_t const length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    char const* found = std::strstr(text, "Umask:");
+    if (found == nullptr)
+        return 0;
+    return static_cast<mode_t>(std::strtoul(found + 6, nullptr, 8)) & 0777;
+}
+
 } // namespace
 
 Status WriteFileReplacing(std::string const& path, std::string_view bytes, mode_t permissions)
@@ -73,7 +93,13 @@ Status WriteFileReplacing(std::string const& path, std::string_view bytes, mode_
         return FileError(action, target, errorNumber);
     };
 
-    if (fchmod(fd, permissions) != 0)
+    // A file that exists keeps its permission bits, as writing into it would; a new file gets the given bits
+    // less the file-creation mask, as creating it would. Replacing a private file never makes it readable.
+    struct stat existing {};
+    mode_t const bits = stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+        ? (existing.st_mode & 07777)
+        : (permissions & ~CreationMask());
+    if (fchmod(fd, bits) != 0)
         return fail("set the permissions for", errno);
     std::size_t written = 0;
     while (written < bytes.size()) {

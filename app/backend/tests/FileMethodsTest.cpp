@@ -120,6 +120,35 @@ TEST_F(FileMethods, SaveWritesTheEncodedCircuitAndOpenReadsItBack)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+TEST_F(FileMethods, ASavedOverFileKeepsItsPermissionBits)
+{
+    auto const path = (folder / "privado.ztl").string();
+    {
+        std::ofstream earlier(path);
+        earlier << "{}";
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    shell->answers.push_back(path);
+    EXPECT_EQ(Save("privado.ztl"), nlohmann::json(path).dump());
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+    EXPECT_NE(ReadFile(path), "{}");
+}
+
+TEST_F(FileMethods, ANewFileFollowsTheFileCreationMask)
+{
+    auto const path = (folder / "novo.ztl").string();
+    mode_t const earlier = umask(077);
+    shell->answers.push_back(path);
+    auto const saved = Save("novo.ztl");
+    umask(earlier);
+    EXPECT_EQ(saved, nlohmann::json(path).dump());
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+}
+
 TEST_F(FileMethods, AnEmptyTitleComesFromTheBaseNameWithoutItsExtension)
 {
     struct Case {

@@ -11,8 +11,8 @@
 
 namespace zintorel::app {
 
-// Writes the bytes as the whole content of the file at the path, creating it or replacing it, with the
-// given permission bits. A path that is a symbolic link replaces the link's target, not the link. The error's
+// Writes the bytes as the whole content of the file at the path, creating it or replacing it. A new file gets
+// the given permission bits (less the file-creation mask); a replaced file keeps its own. A path that is a symbolic link replaces the link's target, not the link. The error's
 // message carries the failure's text.
 Status WriteFileReplacing(std::string const& path, std::string_view bytes, mode_t permissions);
 
