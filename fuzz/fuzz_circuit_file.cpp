@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace zintorel::app;
+using namespace zintorel::circuitfile;
 
 [[noreturn]] void Fail(char const* what, std::string_view detail)
 {

@@ -146,12 +146,12 @@ struct ArgumentDecoder<std::string> {
 };
 
 template<>
-struct ArgumentDecoder<CircuitFile> {
-    static Result<CircuitFile> Decode(Argument const& argument)
+struct ArgumentDecoder<circuitfile::CircuitFile> {
+    static Result<circuitfile::CircuitFile> Decode(Argument const& argument)
     {
         // The codec reads the element from the text itself, so the page's document is decoded by exactly
         // the rules of a circuit file (key order, repeated keys, letter case).
-        return DecodeCircuitFileElement(argument.arrayText, argument.position);
+        return circuitfile::DecodeCircuitFileElement(argument.arrayText, argument.position);
     }
 };
 
@@ -171,7 +171,7 @@ std::string EncodeText(std::string const& text)
 
 Result<std::string> EncodeResult(std::int64_t value) { return std::to_string(value); }
 Result<std::string> EncodeResult(std::string const& value) { return EncodeText(value); }
-Result<std::string> EncodeResult(LoadedCircuit const& value) { return EncodeLoadedCircuit(value); }
+Result<std::string> EncodeResult(circuitfile::LoadedCircuit const& value) { return circuitfile::EncodeLoadedCircuit(value); }
 
 Result<std::string> EncodeResult(std::map<std::int64_t, devicelink::DeviceMetadata> const& devices)
 {

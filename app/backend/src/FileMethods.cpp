@@ -31,7 +31,7 @@ std::string BaseName(std::string const& path)
 
 } // namespace
 
-Result<std::string> Backend::SaveFileDialog(std::string const& defaultFilename, CircuitFile const& circuit)
+Result<std::string> Backend::SaveFileDialog(std::string const& defaultFilename, circuitfile::CircuitFile const& circuit)
 {
     auto const context = shellContext.load();
     if (!context)
@@ -45,7 +45,7 @@ Result<std::string> Backend::SaveFileDialog(std::string const& defaultFilename, 
     if (chosen.HasError())
         return DialogError("the save dialog failed");
 
-    auto const bytes = EncodeCircuitFile(circuit);
+    auto const bytes = circuitfile::EncodeCircuitFile(circuit);
     if (bytes.HasError())
         return Error { .kind = "EncodeFailed", .message = fmt::format("the circuit cannot be encoded: {}", bytes.GetError().message) };
 
@@ -56,7 +56,7 @@ Result<std::string> Backend::SaveFileDialog(std::string const& defaultFilename, 
     return chosen.Value();
 }
 
-Result<LoadedCircuit> Backend::OpenFileDialog()
+Result<circuitfile::LoadedCircuit> Backend::OpenFileDialog()
 {
     auto const context = shellContext.load();
     if (!context)
@@ -75,11 +75,11 @@ Result<LoadedCircuit> Backend::OpenFileDialog()
     if (bytes.HasError())
         return Error { .kind = "ReadFailed", .message = fmt::format("the circuit file cannot be read: {}", bytes.GetError().message) };
 
-    auto decoded = DecodeCircuitFile(bytes.Value());
+    auto decoded = circuitfile::DecodeCircuitFile(bytes.Value());
     if (decoded.HasError())
         return Error { .kind = "DecodeFailed", .message = "the file does not hold a circuit" };
 
-    LoadedCircuit loaded { .Filename = BaseName(chosen.Value()), .Circuit = std::move(decoded).Value() };
+    circuitfile::LoadedCircuit loaded { .Filename = BaseName(chosen.Value()), .Circuit = std::move(decoded).Value() };
     if (loaded.Circuit.circuit_name.empty()) {
         auto const dot = loaded.Filename.rfind('.');
         loaded.Circuit.circuit_name = dot == std::string::npos ? loaded.Filename : loaded.Filename.substr(0, dot);

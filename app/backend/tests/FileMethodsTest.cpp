@@ -102,9 +102,9 @@ TEST_F(FileMethods, SaveWritesTheEncodedCircuitAndOpenReadsItBack)
     EXPECT_EQ(options.filters[0].pattern, "*.ztl");
 
     auto const bytes = ReadFile(path);
-    auto const decoded = DecodeCircuitFile(circuitArgument);
+    auto const decoded = circuitfile::DecodeCircuitFile(circuitArgument);
     ASSERT_TRUE(decoded.HasValue());
-    EXPECT_EQ(bytes, EncodeCircuitFile(decoded.Value()).Value());
+    EXPECT_EQ(bytes, circuitfile::EncodeCircuitFile(decoded.Value()).Value());
     EXPECT_THAT(bytes, HasSubstr(R"("Meu \u003ccircuito\u003e \u0026 cia")"));
     struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
@@ -112,7 +112,7 @@ TEST_F(FileMethods, SaveWritesTheEncodedCircuitAndOpenReadsItBack)
 
     shell->answers.push_back(path);
     auto const opened = Call(*backend, "OpenFileDialog");
-    EXPECT_EQ(opened, EncodeLoadedCircuit(LoadedCircuit { .Filename = "circuito.ztl", .Circuit = decoded.Value() }).Value());
+    EXPECT_EQ(opened, circuitfile::EncodeLoadedCircuit(circuitfile::LoadedCircuit { .Filename = "circuito.ztl", .Circuit = decoded.Value() }).Value());
     ASSERT_EQ(shell->openOptions.size(), 1U);
     EXPECT_TRUE(shell->openOptions[0].defaultFilename.empty());
     EXPECT_EQ(shell->openOptions[0].filters[0].pattern, "*.ztl");

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 namespace {
 
@@ -471,9 +471,4 @@ Result<CircuitFile> DecodeCircuitFileElement(std::string_view arrayDocument, std
     return Decode(arrayDocument, position);
 }
 
-Result<CircuitFile> DecodeCircuitFileValue(nlohmann::json const& value)
-{
-    return Decode(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), std::nullopt);
-}
-
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

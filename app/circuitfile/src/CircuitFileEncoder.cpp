@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 namespace {
 
@@ -295,4 +295,4 @@ Result<std::string> EncodeLoadedCircuit(LoadedCircuit const& loaded)
     return std::move(writer.out);
 }
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <system_error>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 namespace {
 
@@ -203,4 +203,4 @@ PreparedJsonText PrepareJsonText(std::string_view document)
     return prepared;
 }
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

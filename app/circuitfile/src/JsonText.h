@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // The length of the valid UTF-8 sequence that starts at `text[at]`, or 0 when the byte there does not
 // start one (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a truncated
@@ -30,4 +30,4 @@ struct PreparedJsonText {
 
 PreparedJsonText PrepareJsonText(std::string_view document);
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

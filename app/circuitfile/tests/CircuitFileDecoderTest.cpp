@@ -1,7 +1,5 @@
 #include <circuitfile/CircuitFileCodec.h>
 
-#include <nlohmann/json.hpp>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 namespace {
 
 using ::testing::HasSubstr;
@@ -233,16 +231,14 @@ TEST(CircuitFileDecoder, ReadsOneElementOfAnArgumentList)
     EXPECT_TRUE(DecodeCircuitFileElement(R"([0,[]])", 1).HasError());
 }
 
-TEST(CircuitFileDecoder, ReadsAnAlreadyParsedValueByTheSameRules)
+TEST(CircuitFileDecoder, ReadsKeysInAnyCaseBesideUnknownOnesInsideNestedRecords)
 {
-    auto const parsed = nlohmann::json::parse(R"({"CIRCUIT_NAME":"a","nodes":[{"id":"n","points":[{"x":-0.0,"y":2}]}],"other":1})");
-    auto const decoded = DecodeCircuitFileValue(parsed);
+    auto const decoded = DecodeCircuitFile(R"({"CIRCUIT_NAME":"a","nodes":[{"id":"n","points":[{"x":-0.0,"y":2}]}],"other":1})");
     ASSERT_TRUE(decoded.HasValue());
     EXPECT_EQ(decoded.Value().circuit_name, "a");
     EXPECT_TRUE(std::signbit((*decoded.Value().nodes)[0].points->at(0).x));
-    EXPECT_TRUE(DecodeCircuitFileValue(nlohmann::json::parse(R"({"connections":[{"index":0.5}]})")).HasError());
-    EXPECT_EQ(DecodeCircuitFileValue(nlohmann::json(nullptr)).Value(), CircuitFile {});
+    EXPECT_TRUE(DecodeCircuitFile(R"({"connections":[{"index":0.5}]})").HasError());
 }
 
 } // namespace
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

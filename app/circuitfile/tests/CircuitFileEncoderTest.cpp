@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 namespace {
 
 using ::testing::HasSubstr;
@@ -137,4 +137,4 @@ TEST(CircuitFileEncoder, WritesTheOpenedFileUnderItsTwoFieldNames)
 }
 
 } // namespace
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

@@ -71,8 +71,8 @@ struct Backend {
     void SetSourceState(std::int64_t sourceId, std::string const& levelName);
 
     // Circuit files.
-    Result<LoadedCircuit> OpenFileDialog();
-    Result<std::string> SaveFileDialog(std::string const& defaultFilename, CircuitFile const& circuit);
+    Result<circuitfile::LoadedCircuit> OpenFileDialog();
+    Result<std::string> SaveFileDialog(std::string const& defaultFilename, circuitfile::CircuitFile const& circuit);
 
     // The two passes of one polling tick: read requests and stored readings for the external sources, then
     // writes for the external outputs. Not reachable from the page.

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // The root of a circuit file. The back end treats every id and word in it as opaque text.
 struct CircuitFile {
@@ -21,4 +21,4 @@ struct CircuitFile {
     bool operator==(CircuitFile const&) const = default;
 };
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

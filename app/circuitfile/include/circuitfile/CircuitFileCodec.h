@@ -9,13 +9,11 @@
 
 #include <zintorel/Result.h>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // The error kinds of the codec.
 inline constexpr std::string_view CircuitFileEncodeErrorKind = "CircuitFileEncodeError";
@@ -40,9 +38,4 @@ Result<CircuitFile> DecodeCircuitFile(std::string_view document);
 // call; the other elements are only checked to be JSON. Fails when the array has no such element.
 Result<CircuitFile> DecodeCircuitFileElement(std::string_view arrayDocument, std::size_t position);
 
-// The same rules for a value that nlohmann's parser has already read. That parser keeps one value per key,
-// so of keys that differ only in letter case the one that sorts last wins instead of the later one, and it
-// has already refused invalid UTF-8; prefer the text forms where the text is at hand.
-Result<CircuitFile> DecodeCircuitFileValue(nlohmann::json const& value);
-
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

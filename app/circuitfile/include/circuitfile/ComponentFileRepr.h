@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // A placed part other than a wire: its page element id, its component type word and its top-left corner.
 struct ComponentFileRepr {
@@ -15,4 +15,4 @@ struct ComponentFileRepr {
     bool operator==(ComponentFileRepr const&) const = default;
 };
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

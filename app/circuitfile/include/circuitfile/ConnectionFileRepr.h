@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // An attachment of a wire to a part's terminal: the wire's id, the part's id, the terminal type word
 // ("INPUT" or "OUTPUT") and the terminal's number (inputs count from 0, an output is 0).
@@ -16,4 +16,4 @@ struct ConnectionFileRepr {
     bool operator==(ConnectionFileRepr const&) const = default;
 };
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // The answer to opening a circuit file: the file's base name, extension included, and its circuit.
 struct LoadedCircuit {
@@ -14,4 +14,4 @@ struct LoadedCircuit {
     bool operator==(LoadedCircuit const&) const = default;
 };
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // A wire as the file stores it: its page element id and its two end points, the start first.
 struct NodeFileRepr {
@@ -15,4 +15,4 @@ struct NodeFileRepr {
     bool operator==(NodeFileRepr const&) const = default;
 };
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace zintorel::app {
+namespace zintorel::circuitfile {
 
 // A point in world coordinates.
 struct Point {
@@ -10,4 +10,4 @@ struct Point {
     bool operator==(Point const&) const = default;
 };
 
-} // namespace zintorel::app
+} // namespace zintorel::circuitfile
