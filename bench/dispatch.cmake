@@ -1,6 +1,4 @@
 # Page calls through the call dispatcher: the reads of one 100 ms page poll, from 1 and from 8 threads.
-if(TARGET zintorel_app AND benchmark_FOUND)
-  find_package(fmt REQUIRED)
-  add_executable(dispatch_benchmark ${CMAKE_CURRENT_LIST_DIR}/dispatch/DispatchBenchmark.cpp)
-  target_link_libraries(dispatch_benchmark PRIVATE zintorel_app benchmark::benchmark fmt::fmt)
-endif()
+find_package(fmt REQUIRED)
+add_executable(dispatch_benchmark ${CMAKE_CURRENT_LIST_DIR}/dispatch/DispatchBenchmark.cpp)
+target_link_libraries(dispatch_benchmark PRIVATE zintorel_app benchmark::benchmark fmt::fmt)

@@ -2,7 +2,5 @@
 # interface, on the indexed engine and on the plain-list reference engine side by side. Run
 # build/<dir>/bench/engine_benchmark (release preset) for the figures; --plain-max-chain N lets the
 # reference engine run longer chains too (it is quadratic).
-if(TARGET zintorel_engine_reference)
-  add_executable(engine_benchmark ${CMAKE_CURRENT_LIST_DIR}/engine/EngineBenchmark.cpp)
-  target_link_libraries(engine_benchmark PRIVATE zintorel_engine zintorel_engine_reference)
-endif()
+add_executable(engine_benchmark ${CMAKE_CURRENT_LIST_DIR}/engine/EngineBenchmark.cpp)
+target_link_libraries(engine_benchmark PRIVATE zintorel_engine zintorel_engine_reference)

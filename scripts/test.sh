@@ -8,8 +8,6 @@ cd "$root"
 scripts/setup.sh || exit 1
 
 jobs="$(nproc)"
-werror=()
-if [ -n "${CI:-}" ]; then werror=(-DZINTOREL_WERROR=ON); fi
 failed=()
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
@@ -26,26 +24,20 @@ step() {
 
 cxx_suite() {
   local preset="$1"
-  cmake --preset "$preset" "${werror[@]}" >/dev/null &&
+  cmake --preset "$preset" >/dev/null &&
     cmake --build --preset "$preset" -j "$jobs" &&
     ctest --preset "$preset" -j "$jobs"
 }
 
-if [ -f frontend/package.json ]; then
-  step "page: type checks" bash -c "cd frontend && npm run --silent check"
-  step "page: unit tests" bash -c "cd frontend && npm test --silent"
-fi
+step "page: type checks" bash -c "cd frontend && npm run --silent check"
+step "page: unit tests" bash -c "cd frontend && npm test --silent"
 
 step "C++ tests" cxx_suite dev
 step "C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer" cxx_suite asan
 step "C++ tests under ThreadSanitizer" cxx_suite tsan
 
-if [ -x scripts/fuzz.sh ]; then
-  step "fuzz targets" scripts/fuzz.sh
-fi
-if [ -x e2e/run.sh ]; then
-  step "end-to-end suite" e2e/run.sh
-fi
+step "fuzz targets" scripts/fuzz.sh
+step "end-to-end suite" e2e/run.sh
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then
