@@ -24,13 +24,14 @@ if [ ! -d node_modules ]; then
 fi
 
 program="${ZINTOREL_PROGRAM:-$root/build/dev/app/zintorel}"
-if [ -z "${ZINTOREL_PROGRAM:-}" ]; then
-  # Bring the program up to date (quick when it is).
-  if [ ! -f "$root/build/dev/CMakeCache.txt" ]; then
-    (cd "$root" && cmake --preset dev >/dev/null) || { echo "0 passed, 1 failed"; exit 1; }
-  fi
-  cmake --build "$root/build/dev" --target zintorel || { echo "e2e: the program does not build"; echo "0 passed, 1 failed"; exit 1; }
+# Bring the program up to date (quick when it is), and in any case the bound methods' call indices that the
+# harness reads (harness/boundMethods.generated.mjs), which the back end's build writes.
+targets=(zintorel_bound_method_modules)
+if [ -z "${ZINTOREL_PROGRAM:-}" ]; then targets+=(zintorel); fi
+if [ ! -f "$root/build/dev/CMakeCache.txt" ]; then
+  (cd "$root" && cmake --preset dev >/dev/null) || { echo "0 passed, 1 failed"; exit 1; }
 fi
+cmake --build "$root/build/dev" -j 8 --target "${targets[@]}" || { echo "e2e: the program does not build"; echo "0 passed, 1 failed"; exit 1; }
 if [ ! -x "$program" ]; then
   echo "e2e: no program at $program" >&2
   echo "0 passed, 1 failed"

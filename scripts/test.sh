@@ -29,6 +29,13 @@ cxx_suite() {
     ctest --preset "$preset" -j "$jobs"
 }
 
+# The bound methods' call indices that the page and the end-to-end harness read are written by the back
+# end's build; the page's checks need them first.
+bound_methods() {
+  cmake --preset dev >/dev/null && cmake --build --preset dev -j "$jobs" --target zintorel_bound_method_modules
+}
+
+step "bound methods' call indices" bound_methods
 step "page: type checks" bash -c "cd frontend && npm run --silent check"
 step "page: unit tests" bash -c "cd frontend && npm test --silent"
 

@@ -6,4 +6,5 @@ export { freePort, portIsOpen, waitForPortClosed, waitForPortOpen } from './port
 export { DEVICE_PORT, callInPage, freshEnvironment, programPath, repositoryRoot, startProgram, startSession } from './program.mjs';
 export { waitFor } from './wait.mjs';
 export * as x11 from './x11.mjs';
-export { METHOD } from './methods.mjs';
+// Written by the build from the back end's table of bound methods (e2e/run.sh brings it up to date).
+export { METHOD } from './boundMethods.generated.mjs';

@@ -34,7 +34,7 @@ test('calls that do not fit a method reject without reaching it', { timeout: 300
     [METHOD.ReadNodeState, [1, 2]],
     [METHOD.CreateSource, [1]],
     [METHOD.ReadNodeState, ['one']],
-    [20, []],
+    [Object.keys(METHOD).length, []],
     [-1, []],
     [1.5, []],
   ];
@@ -48,7 +48,7 @@ test('calls that do not fit a method reject without reaching it', { timeout: 300
 
 test('arguments that are no JSON reject the promise', { timeout: 30000 }, async () => {
   const answer = await session.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
-    window.ObfuscatedCall(12, [1n]).then((value) => done({ ok: true, value }), (error) => done({ ok: false, error, type: typeof error }));`);
+    window.ObfuscatedCall(${METHOD.ReadNodeState}, [1n]).then((value) => done({ ok: true, value }), (error) => done({ ok: false, error, type: typeof error }));`);
   assert.equal(answer.ok, false);
   assert.equal(answer.type, 'string');
 });

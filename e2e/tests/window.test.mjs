@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 
 import { By } from 'selenium-webdriver';
 
-import { colourSummary, decodePng, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, colourSummary, decodePng, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 let session;
 before(async () => {
@@ -44,7 +44,7 @@ test('the window opens maximised, titled "Zintorel", and shows the page', { time
 test('the page cannot navigate the window away from the program', { timeout: 30000 }, async () => {
   await session.driver.executeScript("window.location.href = 'http://127.0.0.1:9/elsewhere'");
   // The refused load leaves the page as it was: its call function still answers.
-  const answer = await session.call(6, []);
+  const answer = await session.call(METHOD.CreateNode, []);
   assert.equal(answer.ok, true);
   assert.equal(await session.driver.getCurrentUrl(), 'zintorel://app/');
 });
@@ -69,6 +69,6 @@ test('a link to a new window opens the page in a window of its own, which closes
   // Closing it asks nothing and leaves the program running.
   await x11.requestClose(tutorial);
   await x11.waitForNoWindow('tutorial');
-  assert.equal((await session.call(6, [])).ok, true);
+  assert.equal((await session.call(METHOD.CreateNode, [])).ok, true);
   await session.driver.executeScript("document.getElementById('e2e-tutorial').remove()");
 });

@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <ostream>
-
-#include <vector>
+#include <string>
 
 namespace zintorel::app {
 namespace {
@@ -16,20 +18,24 @@ using ::testing::StartsWith;
 
 TEST(BoundMethodTable, IndicesFollowTheByteWiseOrderOfTheNames)
 {
-    std::vector<std::string_view> const expected {
-        "AssociateClockSource", "AssociateExternalOutput", "AssociateExternalSource", "AttachNodeToInput",
-        "AttachNodeToOutput", "CreateGate", "CreateNode", "CreateOutput", "CreateSource", "LinkNodes",
-        "ListConnectedDevices", "OpenFileDialog", "ReadNodeState", "ReadOutputState", "ReadSourceState",
-        "RequestDevicePinReading", "SaveFileDialog", "SetSourceState", "UnattachInputFromNode",
-        "UnattachOutputFromNode",
-    };
-    EXPECT_EQ(BoundMethodNames(), expected);
+    auto const names = BoundMethodNames();
+    ASSERT_FALSE(names.empty());
+    // Strictly ascending: byte-wise order with no name twice.
+    EXPECT_TRUE(std::ranges::adjacent_find(names, std::ranges::greater_equal {}) == names.end());
+    // Each index reaches the method of its name.
+    auto backend = NewBackend();
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        auto const result = Dispatch(*backend, static_cast<std::int64_t>(index), "[0, 0, 0, 0, 0, 0, 0, 0]");
+        ASSERT_TRUE(result.HasError()) << names[index];
+        EXPECT_THAT(result.GetError().message, StartsWith(std::string(names[index]) + " takes ")) << index;
+    }
 }
 
 TEST(Dispatch, RefusesAnIndexOutsideTheTable)
 {
     auto backend = NewBackend();
-    for (std::int64_t index : { std::int64_t { -1 }, std::int64_t { 20 }, std::int64_t { 1 } << 40 }) {
+    auto const size = static_cast<std::int64_t>(BoundMethodNames().size());
+    for (std::int64_t index : { std::int64_t { -1 }, size, std::int64_t { 1 } << 40 }) {
         auto result = Dispatch(*backend, index, "[]");
         ASSERT_TRUE(result.HasError()) << index;
         EXPECT_EQ(result.GetError().kind, UnknownCallIndexKind);

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as bindings from './backendBindings';
+import { METHOD } from './boundMethods.generated';
 
 describe('backendBindings', () => {
   const bridge = vi.fn((_index: number, _args: unknown[]) => Promise.resolve('answer'));
@@ -10,37 +11,38 @@ describe('backendBindings', () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  const table: [keyof typeof bindings, unknown[], number][] = [
-    ['AssociateClockSource', [3, 250], 0],
-    ['AssociateExternalOutput', [4, 0, 13], 1],
-    ['AssociateExternalSource', [5, 1, 2], 2],
-    ['AttachNodeToInput', [6, 7, 1], 3],
-    ['AttachNodeToOutput', [6, 7], 4],
-    ['CreateGate', ['NAND'], 5],
-    ['CreateNode', [], 6],
-    ['CreateOutput', [], 7],
-    ['CreateSource', [], 8],
-    ['LinkNodes', [8, 9], 9],
-    ['ListConnectedDevices', [], 10],
-    ['OpenFileDialog', [], 11],
-    ['ReadNodeState', [10], 12],
-    ['ReadOutputState', [11], 13],
-    ['ReadSourceState', [12], 14],
-    ['SaveFileDialog', ['Meu circuito', { circuit_name: 'x' }], 16],
-    ['SetSourceState', [13, 'HIGH'], 17],
-    ['UnattachInputFromNode', [14, 1], 18],
-    ['UnattachOutputFromNode', [15], 19],
+  const table: [keyof typeof bindings, unknown[]][] = [
+    ['AssociateClockSource', [3, 250]],
+    ['AssociateExternalOutput', [4, 0, 13]],
+    ['AssociateExternalSource', [5, 1, 2]],
+    ['AttachNodeToInput', [6, 7, 1]],
+    ['AttachNodeToOutput', [6, 7]],
+    ['CreateGate', ['NAND']],
+    ['CreateNode', []],
+    ['CreateOutput', []],
+    ['CreateSource', []],
+    ['LinkNodes', [8, 9]],
+    ['ListConnectedDevices', []],
+    ['OpenFileDialog', []],
+    ['ReadNodeState', [10]],
+    ['ReadOutputState', [11]],
+    ['ReadSourceState', [12]],
+    ['SaveFileDialog', ['Meu circuito', { circuit_name: 'x' }]],
+    ['SetSourceState', [13, 'HIGH']],
+    ['UnattachInputFromNode', [14, 1]],
+    ['UnattachOutputFromNode', [15]],
   ];
 
-  it.each(table)('%s passes its arguments in order under index %i', async (name, args, index) => {
+  it.each(table)('%s passes its arguments in order under its call index', async (name, args) => {
     const wrapper = bindings[name] as (...a: unknown[]) => Promise<unknown>;
     await expect(wrapper(...args)).resolves.toBe('answer');
-    expect(bridge).toHaveBeenCalledExactlyOnceWith(index, args);
+    expect(bridge).toHaveBeenCalledExactlyOnceWith(METHOD[name], args);
   });
 
-  it('has exactly 19 wrappers and none for index 15', () => {
-    expect(Object.keys(bindings).sort()).toEqual(table.map(([name]) => name).sort());
-    expect(Object.keys(bindings)).not.toContain('RequestDevicePinReading');
+  it('has a wrapper for every bound method but the polling thread\'s RequestDevicePinReading', () => {
+    const wrapped = Object.keys(METHOD).filter((name) => name !== 'RequestDevicePinReading');
+    expect(Object.keys(bindings).sort()).toEqual(wrapped.sort());
+    expect(table.map(([name]) => name).sort()).toEqual(wrapped.sort());
   });
 
   it('hands a rejection through with its text', async () => {

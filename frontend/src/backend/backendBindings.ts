@@ -1,7 +1,9 @@
 // The page's only way to the back end: one wrapper per bound method, each passing its arguments in order as
-// one list to the shell's call bridge under the method's index. Index 15 (RequestDevicePinReading) serves the
-// back end's own polling thread and has no wrapper.
+// one list to the shell's call bridge under the method's call index. The indices come from the back end's
+// own table (the build writes them into boundMethods.generated.ts). RequestDevicePinReading serves the back
+// end's own polling thread and has no wrapper.
 
+import { METHOD } from './boundMethods.generated';
 import { call, create } from './callGate';
 
 declare global {
@@ -18,79 +20,79 @@ export type ConnectedDevices = Record<string, DeviceMetadata>;
 export type LevelWord = 'LOW' | 'HIGH' | 'UNKNOWN';
 
 export function AssociateClockSource(sourceId: number, periodMs: number): Promise<void> {
-  return call(0, [sourceId, periodMs], 1);
+  return call(METHOD.AssociateClockSource, [sourceId, periodMs], 1);
 }
 
 export function AssociateExternalOutput(outputId: number, connectionId: number, pin: number): Promise<void> {
-  return call(1, [outputId, connectionId, pin], 1);
+  return call(METHOD.AssociateExternalOutput, [outputId, connectionId, pin], 1);
 }
 
 export function AssociateExternalSource(sourceId: number, connectionId: number, pin: number): Promise<void> {
-  return call(2, [sourceId, connectionId, pin], 1);
+  return call(METHOD.AssociateExternalSource, [sourceId, connectionId, pin], 1);
 }
 
 export function AttachNodeToInput(nodeId: number, componentId: number, inputIndex: number): Promise<void> {
-  return call(3, [nodeId, componentId, inputIndex], 2);
+  return call(METHOD.AttachNodeToInput, [nodeId, componentId, inputIndex], 2);
 }
 
 export function AttachNodeToOutput(nodeId: number, componentId: number): Promise<void> {
-  return call(4, [nodeId, componentId], 2);
+  return call(METHOD.AttachNodeToOutput, [nodeId, componentId], 2);
 }
 
 export function CreateGate(kind: string): Promise<number> {
-  return create(5, [kind]);
+  return create(METHOD.CreateGate, [kind]);
 }
 
 export function CreateNode(): Promise<number> {
-  return create(6, []);
+  return create(METHOD.CreateNode, []);
 }
 
 export function CreateOutput(): Promise<number> {
-  return create(7, []);
+  return create(METHOD.CreateOutput, []);
 }
 
 export function CreateSource(): Promise<number> {
-  return create(8, []);
+  return create(METHOD.CreateSource, []);
 }
 
 export function LinkNodes(nodeA: number, nodeB: number): Promise<void> {
-  return call(9, [nodeA, nodeB], 2);
+  return call(METHOD.LinkNodes, [nodeA, nodeB], 2);
 }
 
 export function ListConnectedDevices(): Promise<ConnectedDevices> {
-  return call(10, []);
+  return call(METHOD.ListConnectedDevices, []);
 }
 
 /** Answers a plain decoded `LoadedCircuit` object (`Filename`, `Circuit`). */
 export function OpenFileDialog(): Promise<unknown> {
-  return call(11, []);
+  return call(METHOD.OpenFileDialog, []);
 }
 
 export function ReadNodeState(nodeId: number): Promise<LevelWord> {
-  return call(12, [nodeId], 1);
+  return call(METHOD.ReadNodeState, [nodeId], 1);
 }
 
 export function ReadOutputState(outputId: number): Promise<LevelWord> {
-  return call(13, [outputId], 1);
+  return call(METHOD.ReadOutputState, [outputId], 1);
 }
 
 export function ReadSourceState(sourceId: number): Promise<LevelWord> {
-  return call(14, [sourceId], 1);
+  return call(METHOD.ReadSourceState, [sourceId], 1);
 }
 
 /** Answers the full path of the written file. */
 export function SaveFileDialog(defaultFilename: string, circuit: unknown): Promise<string> {
-  return call(16, [defaultFilename, circuit]);
+  return call(METHOD.SaveFileDialog, [defaultFilename, circuit]);
 }
 
 export function SetSourceState(sourceId: number, level: LevelWord): Promise<void> {
-  return call(17, [sourceId, level], 1);
+  return call(METHOD.SetSourceState, [sourceId, level], 1);
 }
 
 export function UnattachInputFromNode(componentId: number, inputIndex: number): Promise<void> {
-  return call(18, [componentId, inputIndex], 1);
+  return call(METHOD.UnattachInputFromNode, [componentId, inputIndex], 1);
 }
 
 export function UnattachOutputFromNode(componentId: number): Promise<void> {
-  return call(19, [componentId], 1);
+  return call(METHOD.UnattachOutputFromNode, [componentId], 1);
 }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as bindings from './backendBindings';
+import { METHOD } from './boundMethods.generated';
 import { endCanvasVisit, resetCallGate } from './callGate';
 
 describe('callGate', () => {
@@ -16,8 +17,8 @@ describe('callGate', () => {
     let nextId = 100;
     let answerLate: (() => void) | undefined;
     bridge.mockImplementation((index: number) => {
-      if (index === 6 && nextId === 101) return new Promise((resolve) => (answerLate = () => resolve(nextId++)));
-      return Promise.resolve(index === 6 ? nextId++ : null);
+      if (index === METHOD.CreateNode && nextId === 101) return new Promise((resolve) => (answerLate = () => resolve(nextId++)));
+      return Promise.resolve(index === METHOD.CreateNode ? nextId++ : null);
     });
     const early = await bindings.CreateNode();
     const late = bindings.CreateNode();
@@ -37,8 +38,8 @@ describe('callGate', () => {
     const fresh = await bindings.CreateNode();
     await bindings.ReadNodeState(fresh);
     expect(bridge.mock.calls.map(([index, args]) => [index, args])).toEqual([
-      [6, []],
-      [12, [fresh]],
+      [METHOD.CreateNode, []],
+      [METHOD.ReadNodeState, [fresh]],
     ]);
     resetCallGate();
   });

@@ -2,32 +2,13 @@
 // name, create calls answer fresh ids, reads answer the level held for the id (LOW unless set), and a test
 // can hold answers back to see what happens when they come late.
 import { vi } from 'vitest';
+import { METHOD, type BoundMethodName } from './boundMethods.generated';
 import { resetCallGate } from './callGate';
 
-const METHOD_NAMES = [
-  'AssociateClockSource',
-  'AssociateExternalOutput',
-  'AssociateExternalSource',
-  'AttachNodeToInput',
-  'AttachNodeToOutput',
-  'CreateGate',
-  'CreateNode',
-  'CreateOutput',
-  'CreateSource',
-  'LinkNodes',
-  'ListConnectedDevices',
-  'OpenFileDialog',
-  'ReadNodeState',
-  'ReadOutputState',
-  'ReadSourceState',
-  'RequestDevicePinReading',
-  'SaveFileDialog',
-  'SetSourceState',
-  'UnattachInputFromNode',
-  'UnattachOutputFromNode',
-] as const;
+/** The bound methods' names by call index. */
+const METHOD_NAMES = Object.keys(METHOD).sort((a, b) => METHOD[a as MethodName] - METHOD[b as MethodName]) as MethodName[];
 
-export type MethodName = (typeof METHOD_NAMES)[number];
+export type MethodName = BoundMethodName;
 
 export interface RecordedCall {
   method: MethodName;

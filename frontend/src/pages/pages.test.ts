@@ -1,5 +1,6 @@
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { METHOD } from '../backend/boundMethods.generated';
 import { installFakeBackend, settle, type FakeBackend } from '../backend/fakeBackend';
 import { CircuitFile } from '../files/CircuitFile';
 import { circuitStore } from '../stores/circuitStore.svelte';
@@ -122,7 +123,7 @@ describe('pages', () => {
       window.ObfuscatedCall = vi.fn(() => Promise.resolve('/home/u/Contador.ztl'));
       button('Salvar').click();
       await settle();
-      expect(window.ObfuscatedCall).toHaveBeenCalledWith(16, ['Contador', expect.objectContaining({ circuit_name: 'Contador' })]);
+      expect(window.ObfuscatedCall).toHaveBeenCalledWith(METHOD.SaveFileDialog, ['Contador', expect.objectContaining({ circuit_name: 'Contador' })]);
       expect(circuitStore.filename).toBe('/home/u/Contador.ztl');
       expect(circuitStore.circuitLoaded!.circuit_name).toBe('Contador');
       flushSync();
