@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: the page's checks and unit tests, the C++ tests (plain,
 # AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer), the fuzz targets for a bounded time and
-# the end-to-end suite under Xvfb. Every suite runs; the script fails when any of them failed.
+# the end-to-end suite under Xvfb, and checks the formatting. Every suite runs; the script fails when any of
+# them failed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -35,9 +36,11 @@ bound_methods() {
   cmake --preset dev >/dev/null && cmake --build --preset dev -j "$jobs" --target zintorel_bound_method_modules
 }
 
+step "formatting" scripts/format.sh --check
 step "bound methods' call indices" bound_methods
-step "page: type checks" bash -c "cd frontend && npm run --silent check"
+step "page: type checks and lint" bash -c "cd frontend && npm run --silent check"
 step "page: unit tests" bash -c "cd frontend && npm test --silent"
+step "end-to-end harness: lint" bash -c "cd e2e && npm run --silent lint"
 
 step "C++ tests" cxx_suite dev
 step "C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer" cxx_suite asan
