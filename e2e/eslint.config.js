@@ -4,10 +4,6 @@ import js from '@eslint/js';
 import { defineConfig } from 'eslint/config';
 import globals from 'globals';
 
-export default defineConfig(
-  { ignores: ['artifacts/', '**/*.generated.mjs'] },
-  js.configs.recommended,
-  {
-    languageOptions: { globals: { ...globals.node } },
-  },
-);
+export default defineConfig({ ignores: ['artifacts/', '**/*.generated.mjs'] }, js.configs.recommended, {
+  languageOptions: { globals: { ...globals.node } },
+});
