@@ -433,11 +433,31 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
     auto const* providerIndex = FindProviderIndex(*provider);
     if (providerIndex == nullptr || providerIndex->outputs.empty())
         return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
-    auto const position = providerIndex->outputs.front();
+    DetachOutputAt(providerIndex->outputs.front());
+    return {};
+}
+
+Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node)
+{
+    std::lock_guard lock(engineMutex);
+
+    if (auto const* providerIndex = FindProviderIndex(*provider)) {
+        for (auto const position : providerIndex->outputs) {
+            if (outputAttachments[position].attachedNode == node) {
+                DetachOutputAt(position);
+                return {};
+            }
+        }
+    }
+    return MakeError(ErrorKind::OutputNotAttached, "the output does not drive this node");
+}
+
+// Removes the output attachment and resets its node, which propagates when the node was not unknown.
+void Simulator::DetachOutputAt(std::size_t position)
+{
     auto node = outputAttachments[position].attachedNode;
     RemoveOutputAttachment(position);
     node->SetState(LevelUnknown, EngineLocked {});
-    return {};
 }
 
 // Propagation ------------------------------------------------------------------------------------------
@@ -449,6 +469,10 @@ void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked
     auto const* providerIndex = ElementOf(provider) == evaluatedElement ? evaluatedIndex : FindProviderIndex(provider);
     if (providerIndex == nullptr || providerIndex->outputs.empty())
         return;
+    if (providerIndex->outputs.size() > 1) {
+        PushFrame(CascadeFrame { CascadeFrame::Kind::FromProvider, &providerIndex->outputs, 0, {}, &provider });
+        return;
+    }
     auto const* net = outputRecords[providerIndex->outputs.front()].node->net;
     if (net == nullptr)
         return;
@@ -470,7 +494,7 @@ void Simulator::SetLevelOfNet(Net const& net, Level level)
 {
     if (observer != nullptr)
         observer->OnSetNetLevel(net.id, level);
-    PushFrame(CascadeFrame { CascadeFrame::Kind::SetNet, &net.members, 0, std::move(level) });
+    PushFrame(CascadeFrame { CascadeFrame::Kind::SetNet, &net.members, 0, std::move(level), nullptr });
 }
 
 void Simulator::PropagateFromNode(Node const& node, EngineLocked)
@@ -480,7 +504,7 @@ void Simulator::PropagateFromNode(Node const& node, EngineLocked)
     auto const* nodeIndex = FindNodeIndex(node);
     if (nodeIndex == nullptr || nodeIndex->inputs.empty())
         return;
-    PushFrame(CascadeFrame { CascadeFrame::Kind::FromNode, &nodeIndex->inputs, 0, {} });
+    PushFrame(CascadeFrame { CascadeFrame::Kind::FromNode, &nodeIndex->inputs, 0, {}, nullptr });
 }
 
 void Simulator::PushFrame(CascadeFrame frame)
@@ -529,7 +553,7 @@ void Simulator::RunCascade()
                 // SetState reads the level before it propagates, and so before a new frame can move this one.
                 node.SetState(frame.level, EngineLocked {});
             }
-        } else {
+        } else if (frame.kind == CascadeFrame::Kind::FromNode) {
             if (!CountStep()) {
                 cut = true;
                 break;
@@ -538,6 +562,13 @@ void Simulator::RunCascade()
                 cascade.pop_back();
             auto const& record = inputRecords[position];
             ReEvaluate(*record.receiverElement, *record.receiver, EngineLocked {});
+        } else {
+            // The provider's output is read when its turn comes, as a nested call would read it.
+            auto const& provider = *frame.provider;
+            if (last)
+                cascade.pop_back();
+            if (auto const* net = outputRecords[position].node->net)
+                SetLevelOfNet(*net, provider.CurrentOutput(EngineLocked {}));
         }
     }
     if (cut) {

@@ -6,6 +6,7 @@ namespace zintorel::engine {
 namespace {
 
 using testing::FailedWith;
+using testing::NetOf;
 using testing::RecordingObserver;
 using testing::Succeeded;
 
@@ -132,29 +133,142 @@ TEST_F(AttachmentsTest, ADrivenNetRefusesAnotherDriverAndTheSameOneAgain)
     EXPECT_EQ(simulator->OutputAttachments().size(), 1u);
 }
 
-TEST_F(AttachmentsTest, ASourceOnTwoNetsUpdatesOnlyItsFirstOne)
-{
-    auto a = simulator->AddNode();
-    auto b = simulator->AddNode();
-    auto source = simulator->AddSource();
-    ASSERT_TRUE(Succeeded(source->SetLevel(LevelHigh)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(a, source)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(b, source)));
-    EXPECT_EQ(a->ReadState(), LevelHigh);
-    EXPECT_EQ(b->ReadState(), LevelHigh);
-    ASSERT_TRUE(Succeeded(source->SetLevel(LevelLow)));
-    EXPECT_EQ(a->ReadState(), LevelLow);
-    EXPECT_EQ(b->ReadState(), LevelHigh);
+// One source driving three unlinked nets, each node feeding an output reader.
+class FanOutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source = simulator->AddSource();
+        ASSERT_TRUE(Succeeded(source->SetLevel(LevelHigh)));
+        for (int k = 0; k < 3; ++k) {
+            auto node = simulator->AddNode();
+            auto reader = simulator->AddOutputReader();
+            ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(node, source)));
+            ASSERT_TRUE(Succeeded(simulator->AttachNodeToInput(node, reader, 0)));
+            nodes.push_back(node);
+            readers.push_back(reader);
+        }
+    }
 
-    // Detaching takes the first attachment, then the second, then fails.
+    std::vector<Level> ReaderLevels() const
+    {
+        std::vector<Level> levels;
+        for (auto const& reader : readers)
+            levels.push_back(reader->ReadState());
+        return levels;
+    }
+
+    std::unique_ptr<Simulator> simulator { NewSimulator() };
+    std::shared_ptr<Source> source;
+    std::vector<std::shared_ptr<Node>> nodes;
+    std::vector<std::shared_ptr<OutputReader>> readers;
+};
+
+TEST_F(FanOutTest, EveryNetFollowsTheProviderInAttachmentOrder)
+{
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>(3, LevelHigh));
+    RecordingObserver observer;
+    simulator->SetPropagationObserver(&observer);
+    ASSERT_TRUE(Succeeded(source->SetLevel(LevelLow)));
+    simulator->SetPropagationObserver(nullptr);
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>(3, LevelLow));
+    // Each net's cascade runs whole before the next net is set.
+    std::vector<std::string> expected { "PropagateFromSource 0" };
+    for (std::size_t k = 0; k < 3; ++k) {
+        auto const node = std::to_string(nodes[k]->GetId());
+        expected.push_back("SetNetLevel " + std::to_string(NetOf(*simulator, *nodes[k])) + " L");
+        expected.push_back("PropagateFromNode " + node);
+        expected.push_back("ApplyInputs " + std::to_string(readers[k]->GetId()) + " {0:L}");
+    }
+    EXPECT_EQ(observer.steps, expected);
+}
+
+TEST_F(FanOutTest, AGateDrivesEveryNetAndEachCascadeEndsBeforeTheNextStarts)
+{
+    // source -> in -> NOT -> (x -> NOT -> y -> reader) and (z -> reader).
+    auto in = simulator->AddNode();
+    auto other = simulator->AddSource();
+    ASSERT_TRUE(Succeeded(other->SetLevel(LevelLow)));
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(in, other)));
+    auto gate = simulator->AddNotGate();
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToInput(in, gate, 0)));
+    auto x = simulator->AddNode();
+    auto z = simulator->AddNode();
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(x, gate)));
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(z, gate)));
+    auto second = simulator->AddNotGate();
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToInput(x, second, 0)));
+    auto y = simulator->AddNode();
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(y, second)));
+    auto atY = simulator->AddOutputReader();
+    auto atZ = simulator->AddOutputReader();
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToInput(y, atY, 0)));
+    ASSERT_TRUE(Succeeded(simulator->AttachNodeToInput(z, atZ, 0)));
+    EXPECT_EQ(atY->ReadState(), LevelLow);
+    EXPECT_EQ(atZ->ReadState(), LevelHigh);
+
+    RecordingObserver observer;
+    simulator->SetPropagationObserver(&observer);
+    ASSERT_TRUE(Succeeded(other->SetLevel(LevelHigh)));
+    simulator->SetPropagationObserver(nullptr);
+    auto const id = [](auto const& element) { return std::to_string(element->GetId()); };
+    auto const net = [&](auto const& node) { return std::to_string(NetOf(*simulator, *node)); };
+    std::vector<std::string> const expected {
+        "PropagateFromSource " + id(other),
+        "SetNetLevel " + net(in) + " H",
+        "PropagateFromNode " + id(in),
+        "ApplyInputs " + id(gate) + " {0:H}",
+        "PropagateFromSource " + id(gate),
+        "SetNetLevel " + net(x) + " L",
+        "PropagateFromNode " + id(x),
+        "ApplyInputs " + id(second) + " {0:L}",
+        "PropagateFromSource " + id(second),
+        "SetNetLevel " + net(y) + " H",
+        "PropagateFromNode " + id(y),
+        "ApplyInputs " + id(atY) + " {0:H}",
+        "SetNetLevel " + net(z) + " L",
+        "PropagateFromNode " + id(z),
+        "ApplyInputs " + id(atZ) + " {0:L}",
+    };
+    EXPECT_EQ(observer.steps, expected);
+}
+
+TEST_F(FanOutTest, DetachingByNodeRemovesThatAttachmentOnly)
+{
+    ASSERT_TRUE(Succeeded(simulator->UnattachOutputFromNode(source, nodes[1])));
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>({ LevelHigh, LevelUnknown, LevelHigh }));
+    // The last attachment took the freed place.
+    auto const attachments = simulator->OutputAttachments();
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[0].attachedNode, nodes[0]);
+    EXPECT_EQ(attachments[1].attachedNode, nodes[2]);
+    ASSERT_TRUE(Succeeded(source->SetLevel(LevelLow)));
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>({ LevelLow, LevelUnknown, LevelLow }));
+
+    // A node that the provider does not drive, and one that it no longer drives, are refused.
+    auto const stranger = simulator->AddNode();
+    for (auto const& node : { nodes[1], stranger }) {
+        auto const status = simulator->UnattachOutputFromNode(source, node);
+        EXPECT_TRUE(FailedWith(status, ErrorKind::OutputNotAttached));
+        EXPECT_TRUE(status.GetError().fields.empty());
+    }
+    auto const unattached = simulator->AddSource();
+    EXPECT_TRUE(FailedWith(simulator->UnattachOutputFromNode(unattached, nodes[0]), ErrorKind::OutputNotAttached));
+    EXPECT_EQ(simulator->OutputAttachments().size(), 2u);
+}
+
+TEST_F(FanOutTest, DetachingWithoutANodeTakesTheFirstAttachmentEachTime)
+{
     ASSERT_TRUE(Succeeded(simulator->UnattachOutputFromNode(source)));
-    EXPECT_EQ(a->ReadState(), LevelUnknown);
-    EXPECT_EQ(b->ReadState(), LevelHigh);
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>({ LevelUnknown, LevelHigh, LevelHigh }));
+    // nodes[2] moved to the front.
     ASSERT_TRUE(Succeeded(simulator->UnattachOutputFromNode(source)));
-    EXPECT_EQ(b->ReadState(), LevelUnknown);
-    auto const third = simulator->UnattachOutputFromNode(source);
-    EXPECT_TRUE(FailedWith(third, ErrorKind::OutputNotAttached));
-    EXPECT_TRUE(third.GetError().fields.empty());
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>({ LevelUnknown, LevelHigh, LevelUnknown }));
+    ASSERT_TRUE(Succeeded(simulator->UnattachOutputFromNode(source)));
+    auto const fourth = simulator->UnattachOutputFromNode(source);
+    EXPECT_TRUE(FailedWith(fourth, ErrorKind::OutputNotAttached));
+    EXPECT_TRUE(fourth.GetError().fields.empty());
+    EXPECT_EQ(ReaderLevels(), std::vector<Level>(3, LevelUnknown));
 }
 
 TEST_F(AttachmentsTest, DetachingInputsMakesThemUnknown)

@@ -1,6 +1,7 @@
 // Drives the indexed engine and the plain-list reference engine with one long random sequence of
-// operations (refused ones and feedback loops included) and compares them after every operation: every
-// level, every net id, both attachment lists in order, every error, and every cascade step in order.
+// operations (refused ones, feedback loops and outputs that drive several nets included) and compares
+// them after every operation: every level, every net id, both attachment lists in order, every error,
+// and every cascade step in order.
 
 #include "RecordingObserver.h"
 
@@ -187,10 +188,20 @@ std::string Apply(Side<E>& side, Operation const& op)
         if (receivers == 0)
             return "-";
         return Describe(s.UnattachInputFromNode(side.Receiver(op.b % receivers), op.index));
-    case 8:
+    case 8: {
         if (providers == 0)
             return "-";
-        return Describe(s.UnattachOutputFromNode(side.Provider(op.b % providers)));
+        // Half the detaches name the provider alone; of the others, half name an attachment that exists
+        // and half a node picked at random.
+        if (op.a % 2 == 0)
+            return Describe(s.UnattachOutputFromNode(side.Provider(op.b % providers)));
+        auto const attachments = s.OutputAttachments();
+        if (op.a % 4 == 1 && !attachments.empty()) {
+            auto const& attachment = attachments[op.b % attachments.size()];
+            return Describe(s.UnattachOutputFromNode(attachment.provider, attachment.attachedNode));
+        }
+        return Describe(s.UnattachOutputFromNode(side.Provider(op.b % providers), side.NodeAt((op.a / 4) % (side.nodes.size() + 1))));
+    }
     default: {
         if (side.sources.empty())
             return "-";

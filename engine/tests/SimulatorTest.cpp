@@ -209,9 +209,9 @@ TEST_F(LinkNodesTest, LinkingWithinOneNetReappliesTheDriverOnly)
     EXPECT_TRUE(observer.Only("ApplyInputs").empty()) << "every node already holds the level";
 }
 
-TEST_F(LinkNodesTest, AnUndrivenNetJoinsADriverWhoseFirstAttachmentIsElsewhere)
+TEST_F(LinkNodesTest, AnUndrivenNetJoinsADriverOfSeveralNetsAndEveryNetIsSetInAttachmentOrder)
 {
-    // The source drives node c first, then net A: propagation follows its first attachment, to c.
+    // The source drives node c first, then net A.
     auto c = simulator->AddNode();
     auto source = simulator->AddSource();
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelHigh)));
@@ -219,12 +219,17 @@ TEST_F(LinkNodesTest, AnUndrivenNetJoinsADriverWhoseFirstAttachmentIsElsewhere)
     ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(a1, source)));
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelLow)));
     EXPECT_EQ(c->ReadState(), LevelLow);
-    EXPECT_EQ(a1->ReadState(), LevelHigh) << "only the net of the first attachment follows";
+    EXPECT_EQ(a1->ReadState(), LevelLow);
 
+    RecordingObserver observer;
+    simulator->SetPropagationObserver(&observer);
     ASSERT_TRUE(Succeeded(simulator->LinkNodes(b1, a2)));
+    simulator->SetPropagationObserver(nullptr);
     EXPECT_EQ(Nets(), std::vector<std::int64_t>(4, netA));
-    EXPECT_EQ(b1->ReadState(), LevelUnknown);
-    EXPECT_EQ(b2->ReadState(), LevelUnknown);
+    EXPECT_EQ(observer.Only("SetNetLevel"),
+        std::vector<std::string>({ "SetNetLevel " + std::to_string(NetOf(*simulator, *c)) + " L", "SetNetLevel " + std::to_string(netA) + " L" }));
+    EXPECT_EQ(b1->ReadState(), LevelLow);
+    EXPECT_EQ(b2->ReadState(), LevelLow);
 }
 
 TEST(PropagationTest, OneNodeFeedingBothInputsEvaluatesTheGateTwice)

@@ -78,10 +78,14 @@ public:
     Status AttachNodeToInput(std::shared_ptr<Node> const& node, std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
     Status AttachNodeToOutput(std::shared_ptr<Node> const& node, std::shared_ptr<OutputProvider> const& provider);
     Status UnattachInputFromNode(std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
+    // Detaches the provider's first output attachment, or its attachment to `node`; resets that node.
     Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider);
+    Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node);
 
     // Inside the engine: the three steps of a cascade. Called from within a running cascade, each adds its
     // work to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
+    // `PropagateFromSource` sets the net of every output attachment of the provider, in list order, the
+    // whole cascade of one net before the next net is set.
     void PropagateFromSource(OutputProvider const& provider, EngineLocked);
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
     void PropagateFromNode(Node const& node, EngineLocked);
@@ -150,14 +154,16 @@ private:
         ProviderIndex* provider { nullptr };
     };
 
-    // The loop of one nested call of a cascade: a walk over `positions` from `cursor`, either over a
-    // net's members (setting `level`) or over a node's input attachments.
+    // The loop of one nested call of a cascade: a walk over `positions` from `cursor`, over a net's
+    // members (setting `level`), over a node's input attachments, or over a provider's output
+    // attachments (setting each net to the provider's output).
     struct CascadeFrame {
-        enum class Kind { SetNet, FromNode };
+        enum class Kind { SetNet, FromNode, FromProvider };
         Kind kind { Kind::SetNet };
         Positions const* positions { nullptr };
         std::size_t cursor { 0 };
         Level level {};
+        OutputProvider const* provider { nullptr };
     };
 
     std::shared_ptr<LogicGate> AddGate(GateFactory factory);
@@ -172,6 +178,7 @@ private:
     ReceiverIndex& ReceiverIndexFor(InputReceiver const& receiver);
     void RemoveInputAttachment(std::size_t position);
     void RemoveOutputAttachment(std::size_t position);
+    void DetachOutputAt(std::size_t position);
     void SetLevelOfNet(Net const& net, Level level);
     void PushFrame(CascadeFrame frame);
     void RunCascade();

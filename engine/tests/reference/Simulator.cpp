@@ -294,41 +294,49 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
 
     for (std::size_t i = 0; i < outputAttachments.size(); ++i) {
         if (outputAttachments[i].provider.get() == provider.get()) {
-            auto node = outputAttachments[i].attachedNode;
-            RemoveSwappingLast(outputAttachments, i);
-            node->SetState(LevelUnknown, EngineLocked {});
+            DetachOutputAt(i);
             return {};
         }
     }
     return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
 }
 
+Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node)
+{
+    std::lock_guard lock(engineMutex);
+
+    for (std::size_t i = 0; i < outputAttachments.size(); ++i) {
+        if (outputAttachments[i].provider.get() == provider.get() && outputAttachments[i].attachedNode.get() == node.get()) {
+            DetachOutputAt(i);
+            return {};
+        }
+    }
+    return MakeError(ErrorKind::OutputNotAttached, "the output does not drive this node");
+}
+
+void Simulator::DetachOutputAt(std::size_t position)
+{
+    auto node = outputAttachments[position].attachedNode;
+    RemoveSwappingLast(outputAttachments, position);
+    node->SetState(LevelUnknown, EngineLocked {});
+}
+
 // Propagation ------------------------------------------------------------------------------------------
 
-void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked locked)
+void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromSource(provider);
-    OutputAttachment const* first = nullptr;
-    for (auto const& attachment : outputAttachments) {
-        if (attachment.provider.get() == &provider) {
-            first = &attachment;
-            break;
-        }
-    }
-    if (first == nullptr)
-        return;
-    auto const* entry = FindNodeEntry(*first->attachedNode);
-    if (entry == nullptr)
-        return;
-    SetNetLevel(entry->netId, provider.CurrentOutput(locked), locked);
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromProvider, 0, {}, nullptr, &provider, 0 });
+    if (!cascadeRunning)
+        RunCascade();
 }
 
 void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnSetNetLevel(netId, level);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, 0 });
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, nullptr, 0 });
     if (!cascadeRunning)
         RunCascade();
 }
@@ -337,7 +345,7 @@ void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromNode(node);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, 0 });
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, nullptr, 0 });
     if (!cascadeRunning)
         RunCascade();
 }
@@ -375,6 +383,20 @@ void Simulator::RunCascade()
             }
             auto const level = frame.level;
             node.SetState(level, EngineLocked {});
+        } else if (frame.kind == CascadeFrame::Kind::FromProvider) {
+            // Each output attachment of the provider in turn: the net of its node, if the node has an
+            // entry, set to the provider's output as it stands when that attachment's turn comes.
+            while (frame.cursor < outputAttachments.size() && outputAttachments[frame.cursor].provider.get() != frame.provider)
+                ++frame.cursor;
+            if (frame.cursor == outputAttachments.size()) {
+                cascade.pop_back();
+                continue;
+            }
+            auto const& attachment = outputAttachments[frame.cursor];
+            ++frame.cursor;
+            auto const* provider = frame.provider;
+            if (auto const* entry = FindNodeEntry(*attachment.attachedNode))
+                SetNetLevel(entry->netId, provider->CurrentOutput(EngineLocked {}), EngineLocked {});
         } else {
             while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
                 ++frame.cursor;

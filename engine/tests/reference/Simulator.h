@@ -75,10 +75,14 @@ public:
     Status AttachNodeToInput(std::shared_ptr<Node> const& node, std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
     Status AttachNodeToOutput(std::shared_ptr<Node> const& node, std::shared_ptr<OutputProvider> const& provider);
     Status UnattachInputFromNode(std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
+    // Detaches the provider's first output attachment, or its attachment to `node`; resets that node.
     Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider);
+    Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node);
 
     // Inside the engine: the three steps of a cascade. Called from within a running cascade, each adds its
     // work to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
+    // `PropagateFromSource` sets the net of every output attachment of the provider, in list order, the
+    // whole cascade of one net before the next net is set.
     void PropagateFromSource(OutputProvider const& provider, EngineLocked);
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
     void PropagateFromNode(Node const& node, EngineLocked);
@@ -97,11 +101,12 @@ private:
     friend class Node;
 
     struct CascadeFrame {
-        enum class Kind { SetNet, FromNode };
+        enum class Kind { SetNet, FromNode, FromProvider };
         Kind kind { Kind::SetNet };
         std::int64_t netId { 0 };
         Level level {};
         Node const* node { nullptr };
+        OutputProvider const* provider { nullptr };
         std::size_t cursor { 0 };
     };
 
@@ -111,7 +116,7 @@ private:
     NodeEntry const* FindNodeEntry(Node const& node) const;
     OutputAttachment const* FirstOutputAttachmentOf(Node const& node) const;
     bool NetIsDriven(std::int64_t netId) const;
-    void PushSetNet(std::int64_t netId, Level const& level);
+    void DetachOutputAt(std::size_t position);
     void RunCascade();
     bool CountStep();
 
