@@ -29,7 +29,7 @@ describe('backendBindings', () => {
     ['SaveFileDialog', ['Meu circuito', { circuit_name: 'x' }], 16],
     ['SetSourceState', [13, 'HIGH'], 17],
     ['UnattachInputFromNode', [14, 1], 18],
-    ['UnattachOutputFromNode', [15], 19],
+    ['UnattachOutputFromNode', [15, 16], 19],
   ];
 
   it.each(table)('%s passes its arguments in order under index %i', async (name, args, index) => {

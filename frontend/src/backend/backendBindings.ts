@@ -91,6 +91,7 @@ export function UnattachInputFromNode(componentId: number, inputIndex: number): 
   return call(18, [componentId, inputIndex], 1);
 }
 
-export function UnattachOutputFromNode(componentId: number): Promise<void> {
-  return call(19, [componentId], 1);
+/** Detaches the component's output from the one wire named. */
+export function UnattachOutputFromNode(componentId: number, nodeId: number): Promise<void> {
+  return call(19, [componentId, nodeId], 1);
 }
