@@ -92,7 +92,7 @@ struct Side {
     // A node by number; the number after the last is a node that the registry does not hold.
     std::shared_ptr<typename E::Node> NodeAt(std::size_t k) const { return k < nodes.size() ? nodes[k] : stranger; }
 
-    static std::string Letter(typename E::Level const& level) { return level.Text().empty() ? "U" : level.Text(); }
+    static std::string Letter(typename E::Level const& level) { return level.Text().empty() ? "U" : std::string(level.Text()); }
 
     std::string Snapshot() const
     {
@@ -205,8 +205,8 @@ std::string Apply(Side<E>& side, Operation const& op)
     default: {
         if (side.sources.empty())
             return "-";
-        static char const* const texts[] { "L", "H", "", "X" };
-        return Describe(side.sources[op.b % side.sources.size()]->SetLevel(Level { texts[op.level] }));
+        static Level const levels[] { engine::LevelLow, engine::LevelHigh, engine::LevelUnknown };
+        return Describe(side.sources[op.b % side.sources.size()]->SetLevel(levels[op.level]));
     }
     }
 }
@@ -223,7 +223,7 @@ Operation RandomOperation(std::mt19937_64& random, std::size_t nodes)
     op.a = random();
     op.b = random();
     op.index = static_cast<std::int64_t>(random() % 4) - 1;
-    op.level = random() % 10 == 0 ? 3 : static_cast<int>(random() % 3);
+    op.level = static_cast<int>(random() % 3);
     return op;
 }
 

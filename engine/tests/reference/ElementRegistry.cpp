@@ -1,5 +1,10 @@
 #include "reference/ElementRegistry.h"
 
+#include <engine/LogicGate.h>
+#include <engine/Node.h>
+#include <engine/OutputReader.h>
+#include <engine/Source.h>
+
 #include "EngineError.h"
 
 #include <string>

@@ -2,6 +2,8 @@
 
 #include "EngineError.h"
 
+#include <engine/GateKinds.h>
+
 #include <string>
 
 namespace zintorel::engine::reference {
@@ -83,37 +85,37 @@ std::shared_ptr<LogicGate> Simulator::AddGate(GateFactory factory)
 std::shared_ptr<LogicGate> Simulator::AddNotGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNotGate);
+    return AddGate(engine::NewNotGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddAndGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewAndGate);
+    return AddGate(engine::NewAndGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddOrGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewOrGate);
+    return AddGate(engine::NewOrGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNandGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNandGate);
+    return AddGate(engine::NewNandGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNorGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNorGate);
+    return AddGate(engine::NewNorGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddXorGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewXorGate);
+    return AddGate(engine::NewXorGate);
 }
 
 // Lookup -----------------------------------------------------------------------------------------------
@@ -176,7 +178,7 @@ InputLevels Simulator::InputLevelsOf(InputReceiver const& receiver) const
     InputLevels inputs;
     for (auto const& attachment : inputAttachments) {
         if (attachment.receiver.get() == &receiver)
-            inputs.Set(attachment.inputIndex, attachment.attachedNode->state);
+            inputs.Set(attachment.inputIndex, attachment.attachedNode->ReadState(Locked()));
     }
     return inputs;
 }
@@ -231,7 +233,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     }
 
     if (drivenA || drivenB)
-        PropagateFromSource(*driver, EngineLocked {});
+        PropagateFromSource(*driver, Locked());
     return {};
 }
 
@@ -249,7 +251,7 @@ Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shar
             return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
     }
     inputAttachments.push_back(InputAttachment { node, receiver, index });
-    ReEvaluate(*receiver, EngineLocked {});
+    ReEvaluate(*receiver, Locked());
     return {};
 }
 
@@ -266,8 +268,8 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
         return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
 
     outputAttachments.push_back(OutputAttachment { node, provider });
-    auto const level = provider->CurrentOutput(EngineLocked {});
-    SetNetLevel(net, level, EngineLocked {});
+    auto const level = provider->CurrentOutput(Locked());
+    SetNetLevel(net, level, Locked());
     return {};
 }
 
@@ -281,7 +283,7 @@ Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& re
         auto const& attachment = inputAttachments[i];
         if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index) {
             RemoveSwappingLast(inputAttachments, i);
-            ReEvaluate(*receiver, EngineLocked {});
+            ReEvaluate(*receiver, Locked());
             return {};
         }
     }
@@ -318,7 +320,7 @@ void Simulator::DetachOutputAt(std::size_t position)
 {
     auto node = outputAttachments[position].attachedNode;
     RemoveSwappingLast(outputAttachments, position);
-    node->SetState(LevelUnknown, EngineLocked {});
+    node->SetState(LevelUnknown, Locked());
 }
 
 // Propagation ------------------------------------------------------------------------------------------
@@ -330,6 +332,16 @@ void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked
     cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromProvider, 0, {}, nullptr, &provider, 0 });
     if (!cascadeRunning)
         RunCascade();
+}
+
+void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
+{
+    PropagateFromSource(static_cast<OutputProvider const&>(source), locked);
+}
+
+void Simulator::PropagateFromSource(LogicGate const& gate, EngineLocked locked)
+{
+    PropagateFromSource(static_cast<OutputProvider const&>(gate), locked);
 }
 
 void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
@@ -375,14 +387,14 @@ void Simulator::RunCascade()
             }
             auto& node = *entries[frame.cursor].element;
             ++frame.cursor;
-            if (node.state == frame.level)
+            if (node.ReadState(Locked()) == frame.level)
                 continue;
             if (!CountStep()) {
                 cut = true;
                 break;
             }
             auto const level = frame.level;
-            node.SetState(level, EngineLocked {});
+            node.SetState(level, Locked());
         } else if (frame.kind == CascadeFrame::Kind::FromProvider) {
             // Each output attachment of the provider in turn: the net of its node, if the node has an
             // entry, set to the provider's output as it stands when that attachment's turn comes.
@@ -396,7 +408,7 @@ void Simulator::RunCascade()
             ++frame.cursor;
             auto const* provider = frame.provider;
             if (auto const* entry = FindNodeEntry(*attachment.attachedNode))
-                SetNetLevel(entry->netId, provider->CurrentOutput(EngineLocked {}), EngineLocked {});
+                SetNetLevel(entry->netId, provider->CurrentOutput(Locked()), Locked());
         } else {
             while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
                 ++frame.cursor;
@@ -410,7 +422,7 @@ void Simulator::RunCascade()
                 cut = true;
                 break;
             }
-            ReEvaluate(receiver, EngineLocked {});
+            ReEvaluate(receiver, Locked());
         }
     }
     if (cut) {
