@@ -11,7 +11,7 @@ LogicGate::LogicGate(Propagator* simulator, std::int64_t id, std::int64_t inputC
     : simulator(simulator)
     , id(id)
     , evaluate(evaluate)
-    , inputCount(static_cast<std::int32_t>(inputCount))
+    , inputCount(static_cast<std::int16_t>(inputCount))
 {
 }
 

@@ -123,11 +123,29 @@ std::shared_ptr<OutputReader> Simulator::AddOutputReader()
     return handle;
 }
 
+std::uint32_t Simulator::TruthTableOf(GateKind kind)
+{
+    for (std::uint32_t k = 0; k < truthTables.size(); ++k) {
+        if (truthTables[k].evaluate == kind.evaluate && truthTables[k].inputCount == kind.inputCount)
+            return k;
+    }
+    TruthTable table { kind.evaluate, kind.inputCount, {} };
+    for (auto const& a : levelNames) {
+        for (auto const& b : levelNames) {
+            Level const inputs[] { a.level, b.level };
+            table.outputs[a.level.Index()][b.level.Index()] = kind.evaluate(std::span<Level const>(inputs, static_cast<std::size_t>(kind.inputCount)));
+        }
+    }
+    truthTables.push_back(table);
+    return static_cast<std::uint32_t>(truthTables.size() - 1);
+}
+
 std::shared_ptr<LogicGate> Simulator::AddGate(GateKind kind)
 {
     auto const id = idSequence->Next();
     auto& gate = elements->gates.Emplace(this, id, kind.inputCount, kind.evaluate);
-    gateRecords.emplace_back();
+    gate.number = static_cast<Number>(gateRecords.size());
+    gateRecords.push_back(GateRecord { {}, { none, none }, TruthTableOf(kind) });
     std::shared_ptr<LogicGate> handle(elements, &gate);
     std::lock_guard registryLock(registry->registryMutex);
     registry->gateEntries.Append(id, handle);
@@ -204,6 +222,11 @@ bool Simulator::Owns(Node const& node) const
     return node.simulator == this && node.number < nodeRecords.size() && &elements->nodes[node.number] == &node;
 }
 
+bool Simulator::OwnsGate(LogicGate const& gate) const
+{
+    return gate.simulator == this && gate.number < gateRecords.size() && &elements->gates[gate.number] == &gate;
+}
+
 // The number by which an input record names the node; a foreign node gets one when `handle` is given.
 Simulator::Number Simulator::NodeNumberOf(Node const& node, std::shared_ptr<Node> const* handle)
 {
@@ -237,11 +260,8 @@ Simulator::Number Simulator::ForeignNumberOf(void const* element, bool create)
 // gets a record when `handle` is given (one record for an element in both roles). None otherwise.
 Simulator::Ref Simulator::ReceiverOf(InputReceiver const& receiver, std::shared_ptr<InputReceiver> const* handle)
 {
-    if (auto const* gate = dynamic_cast<LogicGate const*>(&receiver); gate != nullptr && gate->simulator == this) {
-        auto const position = registry->gateEntries.Find(gate->id);
-        if (position >= 0 && registry->gateEntries.entries[static_cast<std::size_t>(position)].element == gate)
-            return MakeRef(GateRole, static_cast<Number>(position));
-    }
+    if (auto const* gate = dynamic_cast<LogicGate const*>(&receiver); gate != nullptr && OwnsGate(*gate))
+        return MakeRef(GateRole, gate->number);
     if (auto const* reader = dynamic_cast<OutputReader const*>(&receiver); reader != nullptr && reader->simulator == this) {
         if (reader->number < readerInputs.size() && &elements->readers[reader->number] == reader)
             return MakeRef(OwnRole, reader->number);
@@ -256,11 +276,8 @@ Simulator::Ref Simulator::ReceiverOf(InputReceiver const& receiver, std::shared_
 
 Simulator::Ref Simulator::ProviderOf(OutputProvider const& provider, std::shared_ptr<OutputProvider> const* handle)
 {
-    if (auto const* gate = dynamic_cast<LogicGate const*>(&provider); gate != nullptr && gate->simulator == this) {
-        auto const position = registry->gateEntries.Find(gate->id);
-        if (position >= 0 && registry->gateEntries.entries[static_cast<std::size_t>(position)].element == gate)
-            return MakeRef(GateRole, static_cast<Number>(position));
-    }
+    if (auto const* gate = dynamic_cast<LogicGate const*>(&provider); gate != nullptr && OwnsGate(*gate))
+        return MakeRef(GateRole, gate->number);
     if (auto const* source = dynamic_cast<Source const*>(&provider); source != nullptr && source->simulator == this) {
         if (source->number < sourceOutputs.size() && &elements->sources[source->number] == source)
             return MakeRef(OwnRole, source->number);
@@ -643,6 +660,10 @@ void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
 
 void Simulator::PropagateFromSource(LogicGate const& gate, EngineLocked locked)
 {
+    if (OwnsGate(gate)) {
+        PropagateFrom(MakeRef(GateRole, gate.number));
+        return;
+    }
     PropagateFromSource(static_cast<OutputProvider const&>(gate), locked);
 }
 
@@ -715,11 +736,7 @@ void Simulator::Evaluate(Ref receiver)
         auto const number = NumberOf(receiver);
         auto& gate = elements->gates[number];
         auto const& record = gateRecords[number];
-        std::array<Level, LogicGate::maxInputCount> levels;
-        auto const count = static_cast<std::size_t>(gate.inputCount);
-        for (std::size_t i = 0; i < count; ++i)
-            levels[i] = record.inputs[i] == none ? LevelUnknown : StateOfInput(record.inputs[i]);
-        gate.outputLevel = gate.evaluate(std::span<Level const>(levels.data(), count));
+        gate.outputLevel = EvaluateGate(gate, record);
         PropagateFrom(receiver);
         break;
     }
@@ -732,6 +749,15 @@ void Simulator::Evaluate(Ref receiver)
     default:
         foreignElements[NumberOf(receiver)].receiver->ApplyInputs(InputLevelsOf(receiver), Locked());
     }
+}
+
+// The gate's output over its attached inputs, from its truth table; an input without attachment reads
+// `LevelUnknown`.
+Level Simulator::EvaluateGate(LogicGate const& gate, GateRecord const& record) const
+{
+    auto const a = record.inputs[0] == none ? LevelUnknown : StateOfInput(record.inputs[0]);
+    auto const b = gate.inputCount < 2 || record.inputs[1] == none ? LevelUnknown : StateOfInput(record.inputs[1]);
+    return truthTables[record.table].outputs[a.Index()][b.Index()];
 }
 
 void Simulator::PushFrame(CascadeFrame const& frame)
@@ -787,7 +813,24 @@ void Simulator::RunCascade()
             }
             if (last)
                 cascade.pop_back();
-            Evaluate(inputRecords[number].receiver);
+            auto const receiver = inputRecords[number].receiver;
+            if (RoleOf(receiver) != GateRole || observer != nullptr) {
+                Evaluate(receiver);
+                continue;
+            }
+            // A gate of the engine's own, unobserved: evaluated, and its output on to its nets, in place.
+            auto& gate = elements->gates[receiver];
+            auto const& record = gateRecords[receiver];
+            auto const output = EvaluateGate(gate, record);
+            gate.outputLevel = output;
+            if (record.outputs.count == 1) {
+                auto const& members = nodeRecords[nodeRecords[outputRecords[record.outputs.data].node].net].members;
+                auto const items = lists.Items(members);
+                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::SetNet, output });
+            } else if (record.outputs.count > 1) {
+                auto const items = lists.Items(record.outputs);
+                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), receiver, CascadeFrame::Kind::FromProvider, {} });
+            }
         } else {
             auto const provider = frame.provider;
             if (last)

@@ -283,6 +283,27 @@ TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
         seeds, succeeded[4], refused[4], succeeded[5], refused[5], succeeded[6], refused[6], succeeded[7], refused[7], succeeded[8], refused[8], cuts);
 }
 
+// The engine takes shorter paths when nobody observes its cascades: the same sequences without the
+// observers, compared after every operation by answers and snapshots.
+TEST(DifferentialTest, UnobservedIndexedEngineMatchesThePlainLists)
+{
+    constexpr int operations = 600;
+    constexpr std::int64_t stepLimit = 400;
+    int const seeds = SeedCount();
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::mt19937_64 random(static_cast<std::uint64_t>(seed) + 1000);
+        Side<IndexedEngine> indexed(stepLimit);
+        Side<ReferenceEngine> plain(stepLimit);
+        indexed.simulator->SetPropagationObserver(nullptr);
+        plain.simulator->SetPropagationObserver(nullptr);
+        for (int step = 0; step < operations; ++step) {
+            auto const op = RandomOperation(random, indexed.nodes.size());
+            ASSERT_EQ(Apply(indexed, op), Apply(plain, op)) << "seed " << seed << " operation " << step << " kind " << op.kind;
+            ASSERT_EQ(indexed.Snapshot(), plain.Snapshot()) << "seed " << seed << " operation " << step << " kind " << op.kind;
+        }
+    }
+}
+
 TEST(DifferentialTest, RegistryIndexesMatchThePlainLists)
 {
     for (int seed = 1; seed <= 200; ++seed) {

@@ -24,6 +24,9 @@ public:
 
     constexpr bool operator==(Level const&) const = default;
 
+    // The level's row in a table of three, for tables indexed by level: 0 unknown, 1 low, 2 high.
+    constexpr std::size_t Index() const { return static_cast<std::size_t>(value); }
+
 private:
     friend struct LevelTable;
 

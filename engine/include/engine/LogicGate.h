@@ -45,8 +45,10 @@ private:
     Propagator* const simulator;
     std::int64_t const id;
     EvaluationFunction const evaluate;
-    std::int32_t const inputCount;
+    std::int16_t const inputCount;
     Level outputLevel;
+    // Where the engine that made the gate keeps it; set by that engine.
+    std::uint32_t number { static_cast<std::uint32_t>(-1) };
 };
 
 } // namespace zintorel::engine

@@ -135,6 +135,15 @@ private:
     struct GateRecord {
         NumberList outputs;
         Number inputs[LogicGate::maxInputCount] { none, none };
+        // The gate's evaluation function over every pair of input levels, in `truthTables`.
+        std::uint32_t table { 0 };
+    };
+    // The outputs of one evaluation function, by the levels of inputs 0 and 1 (a one-input function's
+    // by input 0 alone); the evaluation functions have no state, so one table serves every gate of a kind.
+    struct TruthTable {
+        EvaluationFunction evaluate { nullptr };
+        std::int64_t inputCount { 0 };
+        Level outputs[3][3] {};
     };
     struct ForeignRecord {
         std::shared_ptr<InputReceiver> receiver;
@@ -169,9 +178,11 @@ private:
     };
 
     std::shared_ptr<LogicGate> AddGate(GateKind kind);
+    std::uint32_t TruthTableOf(GateKind kind);
 
     // Finding the engine's own elements, and making records for foreign ones when `create` is set.
     bool Owns(Node const& node) const;
+    bool OwnsGate(LogicGate const& gate) const;
     Number NodeNumberOf(Node const& node, std::shared_ptr<Node> const* handle);
     Ref ReceiverOf(InputReceiver const& receiver, std::shared_ptr<InputReceiver> const* handle);
     Ref ProviderOf(OutputProvider const& provider, std::shared_ptr<OutputProvider> const* handle);
@@ -190,6 +201,7 @@ private:
     Number InputPositionOf(Ref receiver, std::int64_t index) const;
 
     void Evaluate(Ref receiver);
+    Level EvaluateGate(LogicGate const& gate, GateRecord const& record) const;
     void PropagateFrom(Ref provider);
     void SetLevelOfNet(Number founder, Level level);
     void RemoveInputAttachment(Number position);
@@ -207,6 +219,7 @@ private:
     std::shared_ptr<Elements> elements;
     std::vector<NodeRecord> nodeRecords;
     std::vector<GateRecord> gateRecords;
+    std::vector<TruthTable> truthTables;
     std::vector<NumberList> sourceOutputs; // per source, by number
     std::vector<Number> readerInputs; // per reader, by number
     std::vector<ForeignRecord> foreignElements;
