@@ -16,18 +16,6 @@ namespace zintorel::engine {
 
 namespace {
 
-struct KindErrors {
-    std::string_view idTaken;
-    std::string_view alreadyRegistered;
-    std::string_view notRegistered;
-    std::string_view word;
-};
-
-constexpr KindErrors sourceErrors { ErrorKind::SourceIdTaken, ErrorKind::SourceAlreadyRegistered, ErrorKind::SourceNotRegistered, "source" };
-constexpr KindErrors gateErrors { ErrorKind::LogicGateIdTaken, ErrorKind::LogicGateAlreadyRegistered, ErrorKind::LogicGateNotRegistered, "logic gate" };
-constexpr KindErrors readerErrors { ErrorKind::OutputReaderIdTaken, ErrorKind::OutputReaderAlreadyRegistered, ErrorKind::OutputReaderNotRegistered, "output reader" };
-constexpr KindErrors nodeErrors { ErrorKind::NodeIdTaken, ErrorKind::NodeAlreadyRegistered, ErrorKind::NodeNotRegistered, "node" };
-
 template<typename A, typename B>
 bool SameOwner(std::shared_ptr<A> const& a, std::shared_ptr<B> const& b)
 {
@@ -138,11 +126,10 @@ Status ElementRegistry::Register(List<Element>& list, std::int64_t id, std::shar
     auto const byId = list.Find(id);
     auto const byElement = list.FindElement(element.get());
     if (byId >= 0 && (byElement < 0 || byId <= byElement)) {
-        return MakeError(errors.idTaken, "a " + std::string(errors.word) + " is already registered with id " + std::to_string(id),
-            ErrorFieldName::Id, id);
+        return errors.IdTaken(id);
     }
     if (byElement >= 0)
-        return MakeError(errors.alreadyRegistered, "this " + std::string(errors.word) + " is already registered");
+        return errors.AlreadyRegistered();
     list.Append(id, element, netId);
     return {};
 }
@@ -152,7 +139,7 @@ Status ElementRegistry::Unregister(List<Element>& list, void const* element, Err
 {
     auto const position = list.FindElement(element);
     if (position < 0)
-        return MakeError(errors.notRegistered, "this " + std::string(errors.word) + " is not registered");
+        return errors.NotRegistered();
     list.Remove(static_cast<std::size_t>(position));
     return {};
 }

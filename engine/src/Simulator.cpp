@@ -9,15 +9,6 @@
 
 namespace zintorel::engine {
 
-namespace {
-
-Error InputOutOfRangeError(std::int64_t index)
-{
-    return MakeError(ErrorKind::InputOutOfRange, "input " + std::to_string(index) + " is out of range", ErrorFieldName::Index, index);
-}
-
-} // namespace
-
 // Elements of one kind side by side in blocks that never move, so that the handles stay valid; an element
 // is made in place, never removed, and destroyed with the pool.
 template<typename Element>
@@ -489,14 +480,14 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     std::lock_guard registryLock(registry->registryMutex);
 
     if (!a || !b || !Owns(*a) || !Owns(*b))
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot link nodes: a node is not registered");
+        return LinkNodeNotRegisteredError();
 
     auto const netA = nodeRecords[a->number].net;
     auto const netB = nodeRecords[b->number].net;
     bool const drivenA = nodeRecords[netA].drivenCount > 0;
     bool const drivenB = netB != netA && nodeRecords[netB].drivenCount > 0;
     if (drivenA && drivenB)
-        return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
+        return NetsBothDrivenError();
 
     // The driver is the first output attachment of the last member, in registry order, that has one.
     Ref driver = none;
@@ -541,7 +532,7 @@ Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shar
     if (index < 0 || index >= receiver->InputCount())
         return InputOutOfRangeError(index);
     if (auto const known = ReceiverOf(*receiver, nullptr); known != none && InputPositionOf(known, index) != none)
-        return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
+        return InputTakenError(index);
 
     auto const ref = ReceiverOf(*receiver, &receiver);
     auto const nodeNumber = NodeNumberOf(*node, &node);
@@ -569,11 +560,11 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
     std::lock_guard attachLock(attachMutex);
 
     if (!node || !Owns(*node))
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
+        return OutputNodeNotRegisteredError();
     auto const number = node->number;
     auto const net = nodeRecords[number].net;
     if (nodeRecords[net].drivenCount > 0)
-        return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
+        return NetAlreadyDrivenError();
 
     auto const ref = ProviderOf(*provider, &provider);
     auto const position = static_cast<Number>(outputRecords.size());
@@ -595,7 +586,7 @@ Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& re
     auto const ref = ReceiverOf(*receiver, nullptr);
     auto const position = ref == none ? none : InputPositionOf(ref, index);
     if (position == none)
-        return MakeError(ErrorKind::InputNotAttached, "input " + std::to_string(index) + " is not attached", ErrorFieldName::Index, index);
+        return InputNotAttachedError(index);
     RemoveInputAttachment(position);
     Evaluate(ref);
     return {};
@@ -607,7 +598,7 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
 
     auto const ref = ProviderOf(*provider, nullptr);
     if (ref == none || OutputsOf(ref).count == 0)
-        return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
+        return OutputNotAttachedError();
     DetachOutputAt(lists.Front(OutputsOf(ref)));
     return {};
 }
@@ -625,7 +616,7 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
             }
         }
     }
-    return MakeError(ErrorKind::OutputNotAttached, "the output does not drive this node");
+    return OutputNotAttachedToNodeError();
 }
 
 // Removes the output attachment and resets its node, which propagates when the node was not unknown.

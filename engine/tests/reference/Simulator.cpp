@@ -18,10 +18,6 @@ void RemoveSwappingLast(List& list, std::size_t position)
     list.pop_back();
 }
 
-Error InputOutOfRangeError(std::int64_t index)
-{
-    return MakeError(ErrorKind::InputOutOfRange, "input " + std::to_string(index) + " is out of range", ErrorFieldName::Index, index);
-}
 
 } // namespace
 
@@ -202,7 +198,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     NodeEntry const* entryA = a ? FindNodeEntry(*a) : nullptr;
     NodeEntry const* entryB = b ? FindNodeEntry(*b) : nullptr;
     if (entryA == nullptr || entryB == nullptr)
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot link nodes: a node is not registered");
+        return LinkNodeNotRegisteredError();
 
     auto const netA = entryA->netId;
     auto const netB = entryB->netId;
@@ -222,7 +218,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
             }
         }
         if (drivenA && drivenB)
-            return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
+            return NetsBothDrivenError();
     }
 
     auto const from = drivenB ? netA : netB;
@@ -248,7 +244,7 @@ Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shar
         return InputOutOfRangeError(index);
     for (auto const& attachment : inputAttachments) {
         if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index)
-            return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
+            return InputTakenError(index);
     }
     inputAttachments.push_back(InputAttachment { node, receiver, index });
     ReEvaluate(*receiver, Locked());
@@ -262,10 +258,10 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
 
     auto const* entry = node ? FindNodeEntry(*node) : nullptr;
     if (entry == nullptr)
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
+        return OutputNodeNotRegisteredError();
     auto const net = entry->netId;
     if (NetIsDriven(net))
-        return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
+        return NetAlreadyDrivenError();
 
     outputAttachments.push_back(OutputAttachment { node, provider });
     auto const level = provider->CurrentOutput(Locked());
@@ -287,7 +283,7 @@ Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& re
             return {};
         }
     }
-    return MakeError(ErrorKind::InputNotAttached, "input " + std::to_string(index) + " is not attached", ErrorFieldName::Index, index);
+    return InputNotAttachedError(index);
 }
 
 Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider)
@@ -300,7 +296,7 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
             return {};
         }
     }
-    return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
+    return OutputNotAttachedError();
 }
 
 Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node)
@@ -313,7 +309,7 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
             return {};
         }
     }
-    return MakeError(ErrorKind::OutputNotAttached, "the output does not drive this node");
+    return OutputNotAttachedToNodeError();
 }
 
 void Simulator::DetachOutputAt(std::size_t position)
