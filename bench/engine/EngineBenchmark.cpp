@@ -1,5 +1,7 @@
 // Builds circuits through the engine's interface and times them:
-//   chain: source -> node -> NOT -> node -> ... -> output reader of N gates; flips the source.
+//   chain: source -> node -> NOT -> node -> ... -> output reader of N gates, up to a million; flips the
+//          source. Also the build time per gate and the peak memory per gate (each size built once more
+//          in a child process of its own, so that one size's memory does not hide the next one's).
 //   adder: an N-bit ripple-carry adder of XOR, AND and OR gates; flips every input in turn.
 // Each figure is given for the indexed engine and for the plain-list reference engine.
 // Usage: engine_benchmark [--max-chain N] [--plain-max-chain N] [--plain-max-bits N]
@@ -14,9 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +42,50 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The process's resident memory now, and the peak since the last reset, from /proc/self/status.
+double StatusBytes(std::string const& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atof(line.c_str() + field.size() + 1) * 1024.0;
+    }
+    return 0;
+}
+
+double ResidentBytes() { return StatusBytes("VmRSS"); }
+double PeakResidentBytes() { return StatusBytes("VmHWM"); }
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Runs `measure` in a child process and hands back the number that it wrote; -1 when that failed.
+template<typename Measure>
+double InChild(Measure measure)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    auto const child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        double const value = measure();
+        (void)!write(channel[1], &value, sizeof value);
+        _exit(0);
+    }
+    close(channel[1]);
+    double value = -1;
+    if (child < 0 || read(channel[0], &value, sizeof value) != sizeof value)
+        value = -1;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return value;
+}
+
 } // namespace
 
 namespace indexed {
@@ -51,10 +101,12 @@ namespace E = zintorel::engine::reference;
 namespace {
 
 template<typename Figures>
-void PrintChain(char const* engine, std::int64_t gates, Figures const& figures)
+void PrintChain(char const* engine, std::int64_t gates, Figures const& figures, double peakBytes)
 {
-    std::printf("%-10s %10lld %14.2f %14.4f %14.1f %8s\n", engine, static_cast<long long>(gates), figures.buildSeconds * 1e3,
-        figures.flipSeconds * 1e3, figures.flipSeconds * 1e9 / static_cast<double>(gates), figures.settled ? "yes" : "NO");
+    auto const perGate = static_cast<double>(gates);
+    std::printf("%-10s %10lld %14.2f %14.3f %14.4f %14.1f %14.0f %8s\n", engine, static_cast<long long>(gates), figures.buildSeconds * 1e3,
+        figures.buildSeconds * 1e6 / perGate, figures.flipSeconds * 1e3, figures.flipSeconds * 1e9 / perGate, peakBytes / perGate,
+        figures.settled ? "yes" : "NO");
 }
 
 template<typename Figures>
@@ -67,7 +119,7 @@ void PrintAdder(char const* engine, int bits, Figures const& figures)
 
 int main(int argc, char** argv)
 {
-    std::int64_t maxChain = 100'000;
+    std::int64_t maxChain = 1'000'000;
     std::int64_t plainMaxChain = 10'000;
     int plainMaxBits = 512;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -80,13 +132,17 @@ int main(int argc, char** argv)
     }
 
     std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
-    std::printf("%-10s %10s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "flip ms", "ns per gate", "settled");
-    for (std::int64_t gates : { 1'000, 10'000, 100'000 }) {
+    std::printf("%-10s %10s %14s %14s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "build us/gate", "flip ms", "ns per gate",
+        "peak B/gate", "settled");
+    for (std::int64_t gates : { 1'000, 10'000, 100'000, 1'000'000 }) {
         if (gates > maxChain)
             continue;
-        PrintChain("indexed", gates, indexed::RunChain(gates));
-        if (gates <= plainMaxChain)
-            PrintChain("plain", gates, plain::RunChain(gates));
+        auto const indexedPeak = InChild([gates] { return indexed::RunChain(gates, true).peakBytes; });
+        PrintChain("indexed", gates, indexed::RunChain(gates), indexedPeak);
+        if (gates <= plainMaxChain) {
+            auto const plainPeak = InChild([gates] { return plain::RunChain(gates, true).peakBytes; });
+            PrintChain("plain", gates, plain::RunChain(gates), plainPeak);
+        }
     }
 
     std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");

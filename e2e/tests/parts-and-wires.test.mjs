@@ -185,6 +185,7 @@ test('deleting a wired gate sends its input detach, and its output detach only a
     what: 'the four attachments',
   });
   const gateId = await createdId(METHOD.CreateGate);
+  const outputWire = await createdId(METHOD.CreateNode, 1);
 
   const body = await terminalAt(gate, 40, 40);
   await clickAt(body.x, body.y);
@@ -196,8 +197,8 @@ test('deleting a wired gate sends its input detach, and its output detach only a
     [
       ['call', METHOD.UnattachInputFromNode, [gateId, 0]],
       ['answer', METHOD.UnattachInputFromNode, [gateId, 0]],
-      ['call', METHOD.UnattachOutputFromNode, [gateId]],
-      ['answer', METHOD.UnattachOutputFromNode, [gateId]],
+      ['call', METHOD.UnattachOutputFromNode, [gateId, outputWire]],
+      ['answer', METHOD.UnattachOutputFromNode, [gateId, outputWire]],
     ],
   );
 });

@@ -1,172 +1,280 @@
 #include "engine/ElementRegistry.h"
 
+#include "engine/LogicGate.h"
+#include "engine/Node.h"
+#include "engine/OutputReader.h"
+#include "engine/Source.h"
+
 #include "EngineError.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zintorel::engine {
 
 namespace {
 
-struct KindErrors {
-    std::string_view idTaken;
-    std::string_view alreadyRegistered;
-    std::string_view notRegistered;
-    std::string_view word;
-};
-
-constexpr KindErrors sourceErrors { ErrorKind::SourceIdTaken, ErrorKind::SourceAlreadyRegistered, ErrorKind::SourceNotRegistered, "source" };
-constexpr KindErrors gateErrors { ErrorKind::LogicGateIdTaken, ErrorKind::LogicGateAlreadyRegistered, ErrorKind::LogicGateNotRegistered, "logic gate" };
-constexpr KindErrors readerErrors { ErrorKind::OutputReaderIdTaken, ErrorKind::OutputReaderAlreadyRegistered, ErrorKind::OutputReaderNotRegistered, "output reader" };
-constexpr KindErrors nodeErrors { ErrorKind::NodeIdTaken, ErrorKind::NodeAlreadyRegistered, ErrorKind::NodeNotRegistered, "node" };
+template<typename A, typename B>
+bool SameOwner(std::shared_ptr<A> const& a, std::shared_ptr<B> const& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
 
 } // namespace
 
+template<typename Element>
+void ElementRegistry::List<Element>::Keep(std::shared_ptr<Element> const& element)
+{
+    if (!commonOwner && keptApart.empty()) {
+        commonOwner = std::shared_ptr<void>(element, nullptr);
+        return;
+    }
+    if (commonOwner && SameOwner(commonOwner, element))
+        return;
+    keptApart.emplace(element.get(), element);
+}
+
+template<typename Element>
+std::shared_ptr<Element> ElementRegistry::List<Element>::Handle(Element* element) const
+{
+    if (!keptApart.empty()) {
+        auto const found = keptApart.find(element);
+        if (found != keptApart.end())
+            return found->second;
+    }
+    return std::shared_ptr<Element>(commonOwner, element);
+}
+
+template<typename Element>
+std::int64_t ElementRegistry::List<Element>::Find(std::int64_t id) const
+{
+    if (idsRise) {
+        auto const found = std::lower_bound(entries.begin(), entries.end(), id, [](auto const& entry, std::int64_t value) { return entry.id < value; });
+        if (found == entries.end() || found->id != id)
+            return -1;
+        return found - entries.begin();
+    }
+    auto const found = idPositions.find(id);
+    return found == idPositions.end() ? -1 : static_cast<std::int64_t>(found->second);
+}
+
+template<typename Element>
+std::int64_t ElementRegistry::List<Element>::FindElement(void const* element)
+{
+    if (!indexed) {
+        for (std::size_t position = 0; position < entries.size(); ++position) {
+            elementPositions.emplace(entries[position].element, position);
+            if (!idsRise)
+                idPositions.emplace(entries[position].id, position);
+        }
+        indexed = true;
+    }
+    auto const found = elementPositions.find(element);
+    return found == elementPositions.end() ? -1 : static_cast<std::int64_t>(found->second);
+}
+
+template<typename Element>
+void ElementRegistry::List<Element>::Append(std::int64_t id, std::shared_ptr<Element> const& element, std::int64_t netId)
+{
+    auto const position = entries.size();
+    if (idsRise && !entries.empty() && entries.back().id >= id) {
+        // From now on ids are found through the index.
+        idsRise = false;
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            idPositions.emplace(entries[k].id, k);
+    }
+    if constexpr (std::is_same_v<Element, Node>)
+        entries.push_back(RegistryEntry<Element> { id, element.get(), netId });
+    else
+        entries.push_back(RegistryEntry<Element> { id, element.get() });
+    Keep(element);
+    if (!idsRise)
+        idPositions.emplace(id, position);
+    if (indexed)
+        elementPositions.emplace(element.get(), position);
+}
+
+template<typename Element>
+void ElementRegistry::List<Element>::Remove(std::size_t position)
+{
+    (void)FindElement(nullptr); // makes the indexes
+    if (idsRise) {
+        idsRise = false;
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            idPositions.emplace(entries[k].id, k);
+    }
+    auto const removed = entries[position];
+    elementPositions.erase(removed.element);
+    idPositions.erase(removed.id);
+    if (position + 1 != entries.size()) {
+        entries[position] = entries.back();
+        idPositions[entries[position].id] = position;
+        elementPositions[entries[position].element] = position;
+    }
+    entries.pop_back();
+    // The element's own handle, if it was kept apart, goes with its entry.
+    keptApart.erase(removed.element);
+}
+
 // The entry that a walk from the first entry would meet first decides: the one with the lower position;
 // an entry that holds both the id and the element gives the id error.
-template<typename Entry, typename Errors>
-Status ElementRegistry::Register(std::vector<Entry>& entries, ListIndex<Entry>& index, Entry entry, Errors const& errors)
+template<typename Element, typename Errors>
+Status ElementRegistry::Register(List<Element>& list, std::int64_t id, std::shared_ptr<Element> element, std::int64_t netId, Errors const& errors)
 {
-    auto const byId = index.idPositions.find(entry.id);
-    auto const byElement = index.elementPositions.find(entry.element.get());
-    bool const idHit = byId != index.idPositions.end();
-    bool const elementHit = byElement != index.elementPositions.end();
-    if (idHit && (!elementHit || byId->second <= byElement->second)) {
-        return MakeError(errors.idTaken, "a " + std::string(errors.word) + " is already registered with id " + std::to_string(entry.id),
-            ErrorFieldName::Id, entry.id);
+    auto const byId = list.Find(id);
+    auto const byElement = list.FindElement(element.get());
+    if (byId >= 0 && (byElement < 0 || byId <= byElement)) {
+        return errors.IdTaken(id);
     }
-    if (elementHit)
-        return MakeError(errors.alreadyRegistered, "this " + std::string(errors.word) + " is already registered");
-
-    index.idPositions.emplace(entry.id, entries.size());
-    index.elementPositions.emplace(entry.element.get(), entries.size());
-    entries.push_back(std::move(entry));
+    if (byElement >= 0)
+        return errors.AlreadyRegistered();
+    list.Append(id, element, netId);
     return {};
 }
 
-template<typename Entry>
-auto ElementRegistry::Get(std::vector<Entry> const& entries, ListIndex<Entry> const& index, std::int64_t id) -> decltype(Entry {}.element)
+template<typename Element, typename Errors>
+Status ElementRegistry::Unregister(List<Element>& list, void const* element, Errors const& errors)
 {
-    auto const found = index.idPositions.find(id);
-    if (found == index.idPositions.end())
-        return nullptr;
-    return entries[found->second].element;
-}
-
-// Removes the entry of the element; the last entry moves into its place.
-template<typename Entry, typename Errors>
-Status ElementRegistry::Unregister(std::vector<Entry>& entries, ListIndex<Entry>& index, void const* element, Errors const& errors)
-{
-    auto const found = index.elementPositions.find(element);
-    if (found == index.elementPositions.end())
-        return MakeError(errors.notRegistered, "this " + std::string(errors.word) + " is not registered");
-    auto const position = found->second;
-    index.elementPositions.erase(found);
-    index.idPositions.erase(entries[position].id);
-    if (position + 1 != entries.size()) {
-        entries[position] = std::move(entries.back());
-        index.idPositions[entries[position].id] = position;
-        index.elementPositions[entries[position].element.get()] = position;
-    }
-    entries.pop_back();
+    auto const position = list.FindElement(element);
+    if (position < 0)
+        return errors.NotRegistered();
+    list.Remove(static_cast<std::size_t>(position));
     return {};
 }
 
 Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
 {
     std::lock_guard lock(registryMutex);
-    return Register(sourceEntries, sourceIndex, SourceEntry { id, std::move(source) }, sourceErrors);
+    return Register(sourceEntries, id, std::move(source), 0, sourceErrors);
 }
 
 Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
 {
     std::lock_guard lock(registryMutex);
-    return Register(gateEntries, gateIndex, LogicGateEntry { id, std::move(gate) }, gateErrors);
+    return Register(gateEntries, id, std::move(gate), 0, gateErrors);
 }
 
 Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
 {
     std::lock_guard lock(registryMutex);
-    return Register(readerEntries, readerIndex, OutputReaderEntry { id, std::move(reader) }, readerErrors);
+    return Register(readerEntries, id, std::move(reader), 0, readerErrors);
 }
 
 Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
 {
     std::lock_guard lock(registryMutex);
-    return Register(nodeEntries, nodeIndex, NodeEntry { id, std::move(node), netId }, nodeErrors);
+    return Register(nodeEntries, id, std::move(node), netId, nodeErrors);
 }
+
+namespace {
+
+template<typename List>
+auto Get(List const& list, std::int64_t id) -> decltype(list.Handle(nullptr))
+{
+    auto const position = list.Find(id);
+    if (position < 0)
+        return nullptr;
+    return list.Handle(list.entries[static_cast<std::size_t>(position)].element);
+}
+
+} // namespace
 
 std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Get(sourceEntries, sourceIndex, id);
+    return Get(sourceEntries, id);
 }
 
 std::shared_ptr<LogicGate> ElementRegistry::GetLogicGate(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Get(gateEntries, gateIndex, id);
+    return Get(gateEntries, id);
 }
 
 std::shared_ptr<OutputReader> ElementRegistry::GetOutputReader(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Get(readerEntries, readerIndex, id);
+    return Get(readerEntries, id);
 }
 
 std::shared_ptr<Node> ElementRegistry::GetNode(std::int64_t id)
 {
     std::lock_guard lock(registryMutex);
-    return Get(nodeEntries, nodeIndex, id);
+    return Get(nodeEntries, id);
 }
 
 Status ElementRegistry::UnregisterSource(Source const& source)
 {
     std::lock_guard lock(registryMutex);
-    return Unregister(sourceEntries, sourceIndex, &source, sourceErrors);
+    return Unregister(sourceEntries, &source, sourceErrors);
 }
 
 Status ElementRegistry::UnregisterLogicGate(LogicGate const& gate)
 {
     std::lock_guard lock(registryMutex);
-    return Unregister(gateEntries, gateIndex, &gate, gateErrors);
+    return Unregister(gateEntries, &gate, gateErrors);
 }
 
 Status ElementRegistry::UnregisterOutputReader(OutputReader const& reader)
 {
     std::lock_guard lock(registryMutex);
-    return Unregister(readerEntries, readerIndex, &reader, readerErrors);
+    return Unregister(readerEntries, &reader, readerErrors);
 }
 
 Status ElementRegistry::UnregisterNode(Node const& node)
 {
     std::lock_guard lock(registryMutex);
-    return Unregister(nodeEntries, nodeIndex, &node, nodeErrors);
+    return Unregister(nodeEntries, &node, nodeErrors);
 }
+
+namespace {
+
+template<typename Public, typename List>
+std::vector<Public> Copy(List const& list)
+{
+    std::vector<Public> copy;
+    copy.reserve(list.entries.size());
+    for (auto const& entry : list.entries)
+        copy.push_back(Public { entry.id, list.Handle(entry.element) });
+    return copy;
+}
+
+} // namespace
 
 std::vector<SourceEntry> ElementRegistry::SourceEntries()
 {
     std::lock_guard lock(registryMutex);
-    return sourceEntries;
+    return Copy<SourceEntry>(sourceEntries);
 }
 
 std::vector<LogicGateEntry> ElementRegistry::GateEntries()
 {
     std::lock_guard lock(registryMutex);
-    return gateEntries;
+    return Copy<LogicGateEntry>(gateEntries);
 }
 
 std::vector<OutputReaderEntry> ElementRegistry::ReaderEntries()
 {
     std::lock_guard lock(registryMutex);
-    return readerEntries;
+    return Copy<OutputReaderEntry>(readerEntries);
 }
 
 std::vector<NodeEntry> ElementRegistry::NodeEntries()
 {
     std::lock_guard lock(registryMutex);
-    return nodeEntries;
+    std::vector<NodeEntry> copy;
+    copy.reserve(nodeEntries.entries.size());
+    for (auto const& entry : nodeEntries.entries)
+        copy.push_back(NodeEntry { entry.id, nodeEntries.Handle(entry.element), entry.netId });
+    return copy;
 }
+
+// The Simulator appends to and reads the lists itself.
+template class ElementRegistry::List<Source>;
+template class ElementRegistry::List<LogicGate>;
+template class ElementRegistry::List<OutputReader>;
+template class ElementRegistry::List<Node>;
 
 } // namespace zintorel::engine

@@ -9,34 +9,34 @@ bool IsLow(Level const& level) { return level == LevelLow; }
 
 } // namespace
 
-std::shared_ptr<LogicGate> NewNotGate(Simulator* simulator, std::int64_t id)
+std::shared_ptr<LogicGate> NewNotGate(Propagator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 1, EvaluateNot);
+    return std::make_shared<LogicGate>(simulator, id, notGate.inputCount, notGate.evaluate);
 }
 
-std::shared_ptr<LogicGate> NewAndGate(Simulator* simulator, std::int64_t id)
+std::shared_ptr<LogicGate> NewAndGate(Propagator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateAnd);
+    return std::make_shared<LogicGate>(simulator, id, andGate.inputCount, andGate.evaluate);
 }
 
-std::shared_ptr<LogicGate> NewOrGate(Simulator* simulator, std::int64_t id)
+std::shared_ptr<LogicGate> NewOrGate(Propagator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateOr);
+    return std::make_shared<LogicGate>(simulator, id, orGate.inputCount, orGate.evaluate);
 }
 
-std::shared_ptr<LogicGate> NewNandGate(Simulator* simulator, std::int64_t id)
+std::shared_ptr<LogicGate> NewNandGate(Propagator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateNand);
+    return std::make_shared<LogicGate>(simulator, id, nandGate.inputCount, nandGate.evaluate);
 }
 
-std::shared_ptr<LogicGate> NewNorGate(Simulator* simulator, std::int64_t id)
+std::shared_ptr<LogicGate> NewNorGate(Propagator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateNor);
+    return std::make_shared<LogicGate>(simulator, id, norGate.inputCount, norGate.evaluate);
 }
 
-std::shared_ptr<LogicGate> NewXorGate(Simulator* simulator, std::int64_t id)
+std::shared_ptr<LogicGate> NewXorGate(Propagator* simulator, std::int64_t id)
 {
-    return std::make_shared<LogicGate>(simulator, id, 2, EvaluateXor);
+    return std::make_shared<LogicGate>(simulator, id, xorGate.inputCount, xorGate.evaluate);
 }
 
 Level EvaluateNot(std::span<Level const> inputs)
@@ -101,7 +101,7 @@ Level EvaluateXor(std::span<Level const> inputs)
 {
     auto const& a = inputs[0];
     auto const& b = inputs[1];
-    if (a.Text().empty() || b.Text().empty())
+    if (a == LevelUnknown || b == LevelUnknown)
         return LevelUnknown;
     if (a == b)
         return LevelLow;

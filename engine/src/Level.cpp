@@ -5,7 +5,7 @@ namespace zintorel::engine {
 std::string Level::String() const
 {
     for (auto const& name : levelNames) {
-        if (name.level == text)
+        if (name.level == *this)
             return std::string(name.word);
     }
     return {};

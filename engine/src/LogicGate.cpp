@@ -1,17 +1,17 @@
 #include "engine/LogicGate.h"
 
-#include "engine/Simulator.h"
+#include "engine/Propagator.h"
 
 #include <array>
 #include <vector>
 
 namespace zintorel::engine {
 
-LogicGate::LogicGate(Simulator* simulator, std::int64_t id, std::int64_t inputCount, EvaluationFunction evaluate)
+LogicGate::LogicGate(Propagator* simulator, std::int64_t id, std::int64_t inputCount, EvaluationFunction evaluate)
     : simulator(simulator)
     , id(id)
-    , inputCount(inputCount)
     , evaluate(evaluate)
+    , inputCount(static_cast<std::int16_t>(inputCount))
 {
 }
 
@@ -21,30 +21,17 @@ void LogicGate::ApplyInputs(InputLevels const& inputs)
         ApplyInputs(inputs, EngineLocked {});
         return;
     }
-    std::lock_guard lock(simulator->engineMutex);
+    std::lock_guard lock(simulator->EngineMutex());
     ApplyInputs(inputs, EngineLocked {});
 }
 
 void LogicGate::ApplyInputs(InputLevels const& inputs, EngineLocked locked)
 {
-    if (auto const* inOrder = inputs.InOrder(inputCount)) {
-        // Every input has its entry, in order: evaluate over the map's own levels.
-        outputLevel = evaluate(std::span<Level const>(inOrder, static_cast<std::size_t>(inputCount)));
-    } else {
-        // Every gate kind has one or two inputs; a wider gate would take the general path.
-        std::array<Level, 2> small;
-        std::vector<Level> wide;
-        std::span<Level> levels;
-        if (inputCount <= static_cast<std::int64_t>(small.size())) {
-            levels = std::span<Level>(small.data(), static_cast<std::size_t>(inputCount));
-        } else {
-            wide.resize(static_cast<std::size_t>(inputCount));
-            levels = wide;
-        }
-        for (std::int64_t i = 0; i < inputCount; ++i)
-            levels[static_cast<std::size_t>(i)] = inputs.LevelAt(i);
-        outputLevel = evaluate(levels);
-    }
+    std::array<Level, maxInputCount> levels;
+    auto const count = static_cast<std::size_t>(inputCount);
+    for (std::size_t i = 0; i < count; ++i)
+        levels[i] = inputs.LevelAt(static_cast<std::int64_t>(i));
+    outputLevel = evaluate(std::span<Level const>(levels.data(), count));
     if (simulator != nullptr)
         simulator->PropagateFromSource(*this, locked);
 }
@@ -53,7 +40,7 @@ Level LogicGate::CurrentOutput() const
 {
     if (simulator == nullptr)
         return outputLevel;
-    std::lock_guard lock(simulator->engineMutex);
+    std::lock_guard lock(simulator->EngineMutex());
     return outputLevel;
 }
 

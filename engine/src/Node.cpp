@@ -1,10 +1,10 @@
 #include "engine/Node.h"
 
-#include "engine/Simulator.h"
+#include "engine/Propagator.h"
 
 namespace zintorel::engine {
 
-Node::Node(std::int64_t id, Simulator* simulator)
+Node::Node(std::int64_t id, Propagator* simulator)
     : id(id)
     , simulator(simulator)
 {
@@ -14,7 +14,7 @@ Level Node::ReadState() const
 {
     if (simulator == nullptr)
         return state;
-    std::lock_guard lock(simulator->engineMutex);
+    std::lock_guard lock(simulator->EngineMutex());
     return state;
 }
 

@@ -1,10 +1,10 @@
 #include "engine/OutputReader.h"
 
-#include "engine/Simulator.h"
+#include "engine/Propagator.h"
 
 namespace zintorel::engine {
 
-OutputReader::OutputReader(Simulator* simulator, std::int64_t id)
+OutputReader::OutputReader(Propagator* simulator, std::int64_t id)
     : simulator(simulator)
     , id(id)
 {
@@ -14,7 +14,7 @@ void OutputReader::ApplyInputs(InputLevels const& inputs)
 {
     if (simulator == nullptr)
         return;
-    std::lock_guard lock(simulator->engineMutex);
+    std::lock_guard lock(simulator->EngineMutex());
     ApplyInputs(inputs, EngineLocked {});
 }
 
@@ -29,7 +29,7 @@ Level OutputReader::ReadState() const
 {
     if (simulator == nullptr)
         return state;
-    std::lock_guard lock(simulator->engineMutex);
+    std::lock_guard lock(simulator->EngineMutex());
     return state;
 }
 

@@ -2,62 +2,59 @@
 
 #include "EngineError.h"
 
-#include <algorithm>
-#include <iterator>
+#include <array>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace zintorel::engine {
 
-namespace {
-
-// An output iterator that appends to a position list.
-struct Appender {
-    using iterator_category = std::output_iterator_tag;
-    using value_type = void;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = void;
-
-    PositionList& list;
-    Appender& operator*() { return *this; }
-    Appender& operator++() { return *this; }
-    Appender operator++(int) { return *this; }
-    Appender& operator=(std::size_t position)
+// Elements of one kind side by side in blocks that never move, so that the handles stay valid; an element
+// is made in place, never removed, and destroyed with the pool.
+template<typename Element>
+class Simulator::Pool {
+public:
+    Pool() = default;
+    Pool(Pool const&) = delete;
+    Pool& operator=(Pool const&) = delete;
+    ~Pool()
     {
-        list.push_back(position);
-        return *this;
+        for (Number k = 0; k < size; ++k)
+            (*this)[k].~Element();
+        for (auto* block : blocks)
+            std::allocator<Element>().deallocate(block, blockSize);
     }
+
+    template<typename... Arguments>
+    Element& Emplace(Arguments&&... arguments)
+    {
+        if (size % blockSize == 0)
+            blocks.push_back(std::allocator<Element>().allocate(blockSize));
+        auto* element = new (blocks.back() + size % blockSize) Element(std::forward<Arguments>(arguments)...);
+        ++size;
+        return *element;
+    }
+
+    Element& operator[](Number number) const { return blocks[number / blockSize][number % blockSize]; }
+    Number Size() const { return size; }
+
+private:
+    static constexpr Number blockSize = 4096;
+    std::vector<Element*> blocks;
+    Number size { 0 };
 };
 
-// The list's last position moves to `position`: it is the greatest of all, so the back of its list.
-void MoveLastTo(PositionList& positions, std::size_t last, std::size_t position)
-{
-    if (!positions.empty() && positions.back() == last)
-        positions.pop_back();
-    positions.InsertSorted(position);
-}
-
-// The element object behind a role, whichever role it is seen through; a gate is one object in both.
-void const* ElementOf(OutputProvider const& provider)
-{
-    return dynamic_cast<void const*>(&provider);
-}
-
-void const* ElementOf(InputReceiver const& receiver)
-{
-    return dynamic_cast<void const*>(&receiver);
-}
-
-Error InputOutOfRangeError(std::int64_t index)
-{
-    return MakeError(ErrorKind::InputOutOfRange, "input " + std::to_string(index) + " is out of range", ErrorFieldName::Index, index);
-}
-
-} // namespace
+struct Simulator::Elements {
+    Pool<Source> sources;
+    Pool<LogicGate> gates;
+    Pool<OutputReader> readers;
+    Pool<Node> nodes;
+};
 
 Simulator::Simulator(std::int64_t cascadeStepLimit)
     : idSequence(NewIdSequence())
     , registry(std::make_unique<ElementRegistry>())
+    , elements(std::make_shared<Elements>())
     , cascadeStepLimit(cascadeStepLimit)
 {
 }
@@ -80,9 +77,13 @@ std::shared_ptr<Source> Simulator::AddSource()
 {
     std::lock_guard lock(engineMutex);
     auto const id = idSequence->Next();
-    auto source = std::make_shared<Source>(id, this);
-    (void)registry->RegisterSource(id, source);
-    return source;
+    auto& source = elements->sources.Emplace(id, this);
+    source.number = static_cast<Number>(sourceOutputs.size());
+    sourceOutputs.emplace_back();
+    std::shared_ptr<Source> handle(elements, &source);
+    std::lock_guard registryLock(registry->registryMutex);
+    registry->sourceEntries.Append(id, handle);
+    return handle;
 }
 
 std::shared_ptr<Node> Simulator::AddNode()
@@ -90,68 +91,92 @@ std::shared_ptr<Node> Simulator::AddNode()
     std::lock_guard lock(engineMutex);
     auto const id = idSequence->Next();
     auto const netId = idSequence->Next();
-    auto node = std::make_shared<Node>(id, this);
-    auto const position = registry->nodeEntries.size();
-    if (registry->RegisterNode(id, node, netId)) {
-        node->entryPosition = position;
-        auto& index = nodeIndexes.emplace_back(NodeIndex { node.get(), nullptr, {}, {}, Net { netId, { position }, 0 } });
-        index.net = &index.ownNet;
-        netsById.emplace(netId, &index.ownNet);
-    }
-    return node;
+    auto& node = elements->nodes.Emplace(id, this);
+    auto const number = static_cast<Number>(nodeRecords.size());
+    node.number = number;
+    nodeRecords.push_back(NodeRecord { {}, NumberList { 1, number }, number, none, 0 });
+    std::shared_ptr<Node> handle(elements, &node);
+    std::lock_guard registryLock(registry->registryMutex);
+    registry->nodeEntries.Append(id, handle, netId);
+    return handle;
 }
 
 std::shared_ptr<OutputReader> Simulator::AddOutputReader()
 {
     std::lock_guard lock(engineMutex);
     auto const id = idSequence->Next();
-    auto reader = std::make_shared<OutputReader>(this, id);
-    (void)registry->RegisterOutputReader(id, reader);
-    return reader;
+    auto& reader = elements->readers.Emplace(this, id);
+    reader.number = static_cast<Number>(readerInputs.size());
+    readerInputs.push_back(none);
+    std::shared_ptr<OutputReader> handle(elements, &reader);
+    std::lock_guard registryLock(registry->registryMutex);
+    registry->readerEntries.Append(id, handle);
+    return handle;
 }
 
-std::shared_ptr<LogicGate> Simulator::AddGate(GateFactory factory)
+std::uint32_t Simulator::TruthTableOf(GateKind kind)
+{
+    for (std::uint32_t k = 0; k < truthTables.size(); ++k) {
+        if (truthTables[k].evaluate == kind.evaluate && truthTables[k].inputCount == kind.inputCount)
+            return k;
+    }
+    TruthTable table { kind.evaluate, kind.inputCount, {} };
+    for (auto const& a : levelNames) {
+        for (auto const& b : levelNames) {
+            Level const inputs[] { a.level, b.level };
+            table.outputs[a.level.Index()][b.level.Index()] = kind.evaluate(std::span<Level const>(inputs, static_cast<std::size_t>(kind.inputCount)));
+        }
+    }
+    truthTables.push_back(table);
+    return static_cast<std::uint32_t>(truthTables.size() - 1);
+}
+
+std::shared_ptr<LogicGate> Simulator::AddGate(GateKind kind)
 {
     auto const id = idSequence->Next();
-    auto gate = factory(this, id);
-    (void)registry->RegisterLogicGate(id, gate);
-    return gate;
+    auto& gate = elements->gates.Emplace(this, id, kind.inputCount, kind.evaluate);
+    gate.number = static_cast<Number>(gateRecords.size());
+    gateRecords.push_back(GateRecord { {}, { none, none }, TruthTableOf(kind) });
+    std::shared_ptr<LogicGate> handle(elements, &gate);
+    std::lock_guard registryLock(registry->registryMutex);
+    registry->gateEntries.Append(id, handle);
+    return handle;
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNotGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNotGate);
+    return AddGate(notGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddAndGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewAndGate);
+    return AddGate(andGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddOrGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewOrGate);
+    return AddGate(orGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNandGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNandGate);
+    return AddGate(nandGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNorGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNorGate);
+    return AddGate(norGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddXorGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewXorGate);
+    return AddGate(xorGate);
 }
 
 // Lookup -----------------------------------------------------------------------------------------------
@@ -180,124 +205,270 @@ std::shared_ptr<Node> Simulator::RetrieveNode(std::int64_t id)
     return registry->GetNode(id);
 }
 
-// Indexes ----------------------------------------------------------------------------------------------
+// Finding elements -------------------------------------------------------------------------------------
 
-bool Simulator::IsRegistered(Node const& node) const
+// A registered node: one that this engine made (every node that it makes is registered).
+bool Simulator::Owns(Node const& node) const
 {
-    auto const position = node.entryPosition;
-    return node.simulator == this && position < nodeIndexes.size() && nodeIndexes[position].node == &node;
+    return node.simulator == this && node.number < nodeRecords.size() && &elements->nodes[node.number] == &node;
 }
 
-Simulator::NodeIndex* Simulator::FindNodeIndex(Node const& node)
+bool Simulator::OwnsGate(LogicGate const& gate) const
 {
-    if (IsRegistered(node))
-        return &nodeIndexes[node.entryPosition];
-    auto const found = foreignNodeIndexes.find(&node);
-    return found == foreignNodeIndexes.end() ? nullptr : &found->second;
+    return gate.simulator == this && gate.number < gateRecords.size() && &elements->gates[gate.number] == &gate;
 }
 
-Simulator::NodeIndex& Simulator::NodeIndexFor(Node const& node)
+// The number by which an input record names the node; a foreign node gets one when `handle` is given.
+Simulator::Number Simulator::NodeNumberOf(Node const& node, std::shared_ptr<Node> const* handle)
 {
-    if (IsRegistered(node))
-        return nodeIndexes[node.entryPosition];
-    return foreignNodeIndexes[&node];
+    if (Owns(node))
+        return node.number;
+    auto const found = foreignNodeNumbers.find(&node);
+    if (found != foreignNodeNumbers.end())
+        return found->second | foreignNode;
+    if (handle == nullptr)
+        return none;
+    auto const number = static_cast<Number>(foreignNodes.size());
+    foreignNodes.push_back(ForeignNode { *handle, {} });
+    foreignNodeNumbers.emplace(&node, number);
+    return number | foreignNode;
 }
 
-Simulator::ProviderIndex* Simulator::FindProviderIndex(OutputProvider const& provider)
+Simulator::Number Simulator::ForeignNumberOf(void const* element, bool create)
 {
-    auto const found = providerIndexes.find(&provider);
-    return found == providerIndexes.end() ? nullptr : found->second;
+    auto const found = foreignNumbers.find(element);
+    if (found != foreignNumbers.end())
+        return found->second;
+    if (!create)
+        return none;
+    auto const number = static_cast<Number>(foreignElements.size());
+    foreignElements.emplace_back();
+    foreignNumbers.emplace(element, number);
+    return number;
 }
 
-// A new record is shared with the element's other role, when it plays one and has a record already.
-Simulator::ProviderIndex& Simulator::ProviderIndexFor(OutputProvider const& provider)
+// Engine-made gates and readers by their number; any other receiver through the foreign table, which
+// gets a record when `handle` is given (one record for an element in both roles). None otherwise.
+Simulator::Ref Simulator::ReceiverOf(InputReceiver const& receiver, std::shared_ptr<InputReceiver> const* handle)
 {
-    auto [found, created] = providerIndexes.try_emplace(&provider, nullptr);
-    if (created) {
-        ElementIndex* shared = nullptr;
-        if (auto const* receiver = dynamic_cast<InputReceiver const*>(&provider)) {
-            auto const other = receiverIndexes.find(receiver);
-            if (other != receiverIndexes.end())
-                shared = other->second;
-        }
-        found->second = shared != nullptr ? shared : &elementIndexes.emplace_back();
+    if (auto const* gate = dynamic_cast<LogicGate const*>(&receiver); gate != nullptr && OwnsGate(*gate))
+        return MakeRef(GateRole, gate->number);
+    if (auto const* reader = dynamic_cast<OutputReader const*>(&receiver); reader != nullptr && reader->simulator == this) {
+        if (reader->number < readerInputs.size() && &elements->readers[reader->number] == reader)
+            return MakeRef(OwnRole, reader->number);
     }
-    return *found->second;
+    auto const number = ForeignNumberOf(dynamic_cast<void const*>(&receiver), handle != nullptr);
+    if (number == none)
+        return none;
+    if (handle != nullptr && !foreignElements[number].receiver)
+        foreignElements[number].receiver = *handle;
+    return MakeRef(ForeignRole, number);
 }
 
-Simulator::ReceiverIndex* Simulator::FindReceiverIndex(InputReceiver const& receiver)
+Simulator::Ref Simulator::ProviderOf(OutputProvider const& provider, std::shared_ptr<OutputProvider> const* handle)
 {
-    auto const found = receiverIndexes.find(&receiver);
-    return found == receiverIndexes.end() ? nullptr : found->second;
-}
-
-Simulator::ReceiverIndex& Simulator::ReceiverIndexFor(InputReceiver const& receiver)
-{
-    auto [found, created] = receiverIndexes.try_emplace(&receiver, nullptr);
-    if (created) {
-        ElementIndex* shared = nullptr;
-        if (auto const* provider = dynamic_cast<OutputProvider const*>(&receiver)) {
-            auto const other = providerIndexes.find(provider);
-            if (other != providerIndexes.end())
-                shared = other->second;
-        }
-        found->second = shared != nullptr ? shared : &elementIndexes.emplace_back();
+    if (auto const* gate = dynamic_cast<LogicGate const*>(&provider); gate != nullptr && OwnsGate(*gate))
+        return MakeRef(GateRole, gate->number);
+    if (auto const* source = dynamic_cast<Source const*>(&provider); source != nullptr && source->simulator == this) {
+        if (source->number < sourceOutputs.size() && &elements->sources[source->number] == source)
+            return MakeRef(OwnRole, source->number);
     }
-    return *found->second;
+    auto const number = ForeignNumberOf(dynamic_cast<void const*>(&provider), handle != nullptr);
+    if (number == none)
+        return none;
+    if (handle != nullptr && !foreignElements[number].provider)
+        foreignElements[number].provider = *handle;
+    return MakeRef(ForeignRole, number);
 }
 
-InputLevels Simulator::InputLevelsOf(ReceiverIndex const& index) const
+NumberList& Simulator::InputsOfNode(Number node)
+{
+    if ((node & foreignNode) != 0)
+        return foreignNodes[node & ~foreignNode].inputs;
+    return nodeRecords[node].inputs;
+}
+
+NumberList& Simulator::OutputsOf(Ref provider)
+{
+    switch (RoleOf(provider)) {
+    case GateRole:
+        return gateRecords[NumberOf(provider)].outputs;
+    case OwnRole:
+        return sourceOutputs[NumberOf(provider)];
+    default:
+        return foreignElements[NumberOf(provider)].outputs;
+    }
+}
+
+Level Simulator::StateOfInput(Number position) const
+{
+    auto const node = inputRecords[position].node;
+    if ((node & foreignNode) != 0)
+        return foreignNodes[node & ~foreignNode].node->state;
+    return elements->nodes[node].state;
+}
+
+Level Simulator::OutputOf(Ref provider) const
+{
+    switch (RoleOf(provider)) {
+    case GateRole:
+        return elements->gates[NumberOf(provider)].outputLevel;
+    case OwnRole:
+        return elements->sources[NumberOf(provider)].state;
+    default:
+        return foreignElements[NumberOf(provider)].provider->CurrentOutput(Locked());
+    }
+}
+
+OutputProvider const& Simulator::ProviderObject(Ref provider) const
+{
+    switch (RoleOf(provider)) {
+    case GateRole:
+        return elements->gates[NumberOf(provider)];
+    case OwnRole:
+        return elements->sources[NumberOf(provider)];
+    default:
+        return *foreignElements[NumberOf(provider)].provider;
+    }
+}
+
+InputReceiver& Simulator::ReceiverObject(Ref receiver) const
+{
+    switch (RoleOf(receiver)) {
+    case GateRole:
+        return elements->gates[NumberOf(receiver)];
+    case OwnRole:
+        return elements->readers[NumberOf(receiver)];
+    default:
+        return *foreignElements[NumberOf(receiver)].receiver;
+    }
+}
+
+// The map that `ApplyInputs` is given: the receiver's attachments in list order.
+InputLevels Simulator::InputLevelsOf(Ref receiver) const
 {
     InputLevels inputs;
-    for (auto const position : index.inputs) {
-        auto const& record = inputRecords[position];
-        inputs.Set(record.inputIndex, record.attachedNode->state);
+    auto const add = [&](Number position) {
+        if (position != none)
+            inputs.Set(inputRecords[position].inputIndex, StateOfInput(position));
+    };
+    switch (RoleOf(receiver)) {
+    case GateRole: {
+        auto const& record = gateRecords[NumberOf(receiver)];
+        if (record.inputs[0] != none && record.inputs[1] != none && record.inputs[1] < record.inputs[0]) {
+            add(record.inputs[1]);
+            add(record.inputs[0]);
+        } else {
+            add(record.inputs[0]);
+            add(record.inputs[1]);
+        }
+        break;
+    }
+    case OwnRole:
+        add(readerInputs[NumberOf(receiver)]);
+        break;
+    default:
+        for (auto const position : lists.Items(foreignElements[NumberOf(receiver)].inputs))
+            add(position);
     }
     return inputs;
 }
 
-void Simulator::ReEvaluate(InputReceiver& receiver, ReceiverIndex& index, EngineLocked locked)
+Simulator::Number Simulator::InputPositionOf(Ref receiver, std::int64_t index) const
 {
-    auto const inputs = InputLevelsOf(index);
-    if (observer != nullptr)
-        observer->OnApplyInputs(receiver, inputs);
-    evaluatedElement = ElementOf(receiver);
-    evaluatedIndex = &index;
-    receiver.ApplyInputs(inputs, locked);
+    switch (RoleOf(receiver)) {
+    case GateRole:
+        return gateRecords[NumberOf(receiver)].inputs[index];
+    case OwnRole:
+        return readerInputs[NumberOf(receiver)];
+    default:
+        for (auto const position : lists.Items(foreignElements[NumberOf(receiver)].inputs)) {
+            if (inputRecords[position].inputIndex == index)
+                return position;
+        }
+        return none;
+    }
 }
 
-void Simulator::RemoveInputAttachment(std::size_t position)
+std::shared_ptr<Node> Simulator::NodeHandle(Number node) const
 {
-    auto const last = inputAttachments.size() - 1;
+    if ((node & foreignNode) != 0)
+        return foreignNodes[node & ~foreignNode].node;
+    return std::shared_ptr<Node>(elements, &elements->nodes[node]);
+}
+
+std::shared_ptr<InputReceiver> Simulator::ReceiverHandle(Ref receiver) const
+{
+    switch (RoleOf(receiver)) {
+    case GateRole:
+        return std::shared_ptr<LogicGate>(elements, &elements->gates[NumberOf(receiver)]);
+    case OwnRole:
+        return std::shared_ptr<OutputReader>(elements, &elements->readers[NumberOf(receiver)]);
+    default:
+        return foreignElements[NumberOf(receiver)].receiver;
+    }
+}
+
+std::shared_ptr<OutputProvider> Simulator::ProviderHandle(Ref provider) const
+{
+    switch (RoleOf(provider)) {
+    case GateRole:
+        return std::shared_ptr<LogicGate>(elements, &elements->gates[NumberOf(provider)]);
+    case OwnRole:
+        return std::shared_ptr<Source>(elements, &elements->sources[NumberOf(provider)]);
+    default:
+        return foreignElements[NumberOf(provider)].provider;
+    }
+}
+
+// Removal: the list's last record moves into the freed place, and the indexes of both ends follow.
+void Simulator::RemoveInputAttachment(Number position)
+{
+    auto const last = static_cast<Number>(inputRecords.size() - 1);
     auto const removed = inputRecords[position];
-    removed.node->inputs.EraseSorted(position);
-    removed.receiver->inputs.EraseSorted(position);
+    lists.EraseSorted(InputsOfNode(removed.node), position);
+    auto const index = static_cast<std::size_t>(removed.inputIndex);
+    switch (RoleOf(removed.receiver)) {
+    case GateRole:
+        gateRecords[NumberOf(removed.receiver)].inputs[index] = none;
+        break;
+    case OwnRole:
+        readerInputs[NumberOf(removed.receiver)] = none;
+        break;
+    default:
+        lists.EraseSorted(foreignElements[NumberOf(removed.receiver)].inputs, position);
+    }
     if (position != last) {
         auto const moved = inputRecords[last];
-        MoveLastTo(moved.node->inputs, last, position);
-        MoveLastTo(moved.receiver->inputs, last, position);
-        inputAttachments[position] = std::move(inputAttachments[last]);
+        lists.MoveLastTo(InputsOfNode(moved.node), last, position);
+        switch (RoleOf(moved.receiver)) {
+        case GateRole:
+            gateRecords[NumberOf(moved.receiver)].inputs[static_cast<std::size_t>(moved.inputIndex)] = position;
+            break;
+        case OwnRole:
+            readerInputs[NumberOf(moved.receiver)] = position;
+            break;
+        default:
+            lists.MoveLastTo(foreignElements[NumberOf(moved.receiver)].inputs, last, position);
+        }
         inputRecords[position] = moved;
     }
-    inputAttachments.pop_back();
     inputRecords.pop_back();
 }
 
-void Simulator::RemoveOutputAttachment(std::size_t position)
+void Simulator::RemoveOutputAttachment(Number position)
 {
-    auto const last = outputAttachments.size() - 1;
+    auto const last = static_cast<Number>(outputRecords.size() - 1);
     auto const removed = outputRecords[position];
-    removed.node->outputs.EraseSorted(position);
-    removed.provider->outputs.EraseSorted(position);
-    removed.node->net->drivenCount -= 1;
+    nodeRecords[removed.node].output = none;
+    nodeRecords[nodeRecords[removed.node].net].drivenCount -= 1;
+    lists.EraseSorted(OutputsOf(removed.provider), position);
     if (position != last) {
         auto const moved = outputRecords[last];
-        MoveLastTo(moved.node->outputs, last, position);
-        MoveLastTo(moved.provider->outputs, last, position);
-        outputAttachments[position] = std::move(outputAttachments[last]);
+        nodeRecords[moved.node].output = position;
+        lists.MoveLastTo(OutputsOf(moved.provider), last, position);
         outputRecords[position] = moved;
     }
-    outputAttachments.pop_back();
     outputRecords.pop_back();
 }
 
@@ -308,24 +479,24 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     std::lock_guard lock(engineMutex);
     std::lock_guard registryLock(registry->registryMutex);
 
-    if (!a || !b || !IsRegistered(*a) || !IsRegistered(*b))
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot link nodes: a node is not registered");
+    if (!a || !b || !Owns(*a) || !Owns(*b))
+        return LinkNodeNotRegisteredError();
 
-    Net* const netA = nodeIndexes[a->entryPosition].net;
-    Net* const netB = nodeIndexes[b->entryPosition].net;
-    bool const drivenA = netA->drivenCount > 0;
-    bool const drivenB = netB != netA && netB->drivenCount > 0;
+    auto const netA = nodeRecords[a->number].net;
+    auto const netB = nodeRecords[b->number].net;
+    bool const drivenA = nodeRecords[netA].drivenCount > 0;
+    bool const drivenB = netB != netA && nodeRecords[netB].drivenCount > 0;
     if (drivenA && drivenB)
-        return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
+        return NetsBothDrivenError();
 
     // The driver is the first output attachment of the last member, in registry order, that has one.
-    std::shared_ptr<OutputProvider> driver;
+    Ref driver = none;
     if (drivenA || drivenB) {
-        auto const& members = (drivenA ? netA : netB)->members;
+        auto const members = lists.Items(nodeRecords[drivenA ? netA : netB].members);
         for (auto member = members.rbegin(); member != members.rend(); ++member) {
-            auto const& outputs = nodeIndexes[*member].outputs;
-            if (!outputs.empty()) {
-                driver = outputAttachments[outputs.front()].provider;
+            auto const output = nodeRecords[*member].output;
+            if (output != none) {
+                driver = outputRecords[output].provider;
                 break;
             }
         }
@@ -333,25 +504,21 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
 
     // The driven net's id survives; when neither is driven, a's.
     if (netA != netB) {
-        Net* const from = drivenB ? netA : netB;
-        Net* const to = drivenB ? netB : netA;
-        auto& entries = registry->nodeEntries;
-        for (auto const member : from->members) {
-            entries[member].netId = to->id;
-            nodeIndexes[member].net = to;
+        auto const from = drivenB ? netA : netB;
+        auto const to = drivenB ? netB : netA;
+        auto& entries = registry->nodeEntries.entries;
+        auto const netId = entries[to].netId;
+        for (auto const member : lists.Items(nodeRecords[from].members)) {
+            entries[member].netId = netId;
+            nodeRecords[member].net = to;
         }
-        Positions merged;
-        merged.Reserve(from->members.size() + to->members.size());
-        std::merge(from->members.begin(), from->members.end(), to->members.begin(), to->members.end(), Appender { merged });
-        to->members = std::move(merged);
-        to->drivenCount += from->drivenCount;
-        netsById.erase(from->id);
-        from->members.clear();
-        from->drivenCount = 0;
+        lists.Merge(nodeRecords[to].members, nodeRecords[from].members);
+        nodeRecords[to].drivenCount += nodeRecords[from].drivenCount;
+        nodeRecords[from].drivenCount = 0;
     }
 
-    if (driver)
-        PropagateFromSource(*driver, EngineLocked {});
+    if (driver != none)
+        PropagateFrom(driver);
     return {};
 }
 
@@ -364,22 +531,26 @@ Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shar
 
     if (index < 0 || index >= receiver->InputCount())
         return InputOutOfRangeError(index);
-    if (auto const* existing = FindReceiverIndex(*receiver)) {
-        for (auto const position : existing->inputs) {
-            if (inputRecords[position].inputIndex == index)
-                return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
-        }
+    if (auto const known = ReceiverOf(*receiver, nullptr); known != none && InputPositionOf(known, index) != none)
+        return InputTakenError(index);
+
+    auto const ref = ReceiverOf(*receiver, &receiver);
+    auto const nodeNumber = NodeNumberOf(*node, &node);
+    auto const position = static_cast<Number>(inputRecords.size());
+    inputRecords.push_back(InputRecord { nodeNumber, ref, index });
+    lists.InsertSorted(InputsOfNode(nodeNumber), position);
+    switch (RoleOf(ref)) {
+    case GateRole:
+        gateRecords[NumberOf(ref)].inputs[index] = position;
+        break;
+    case OwnRole:
+        readerInputs[NumberOf(ref)] = position;
+        break;
+    default:
+        lists.InsertSorted(foreignElements[NumberOf(ref)].inputs, position);
     }
 
-    auto& receiverIndex = ReceiverIndexFor(*receiver);
-    auto& nodeIndex = NodeIndexFor(*node);
-    auto const position = inputAttachments.size();
-    inputAttachments.push_back(InputAttachment { node, receiver, index });
-    inputRecords.push_back(InputRecord { &nodeIndex, &receiverIndex, node.get(), receiver.get(), index });
-    nodeIndex.inputs.push_back(position);
-    receiverIndex.inputs.push_back(position);
-
-    ReEvaluate(*receiver, receiverIndex, EngineLocked {});
+    Evaluate(ref);
     return {};
 }
 
@@ -388,23 +559,21 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
     std::lock_guard lock(engineMutex);
     std::lock_guard attachLock(attachMutex);
 
-    if (!node || !IsRegistered(*node))
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
-    auto& nodeIndex = nodeIndexes[node->entryPosition];
-    auto& net = *nodeIndex.net;
-    if (net.drivenCount > 0)
-        return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
+    if (!node || !Owns(*node))
+        return OutputNodeNotRegisteredError();
+    auto const number = node->number;
+    auto const net = nodeRecords[number].net;
+    if (nodeRecords[net].drivenCount > 0)
+        return NetAlreadyDrivenError();
 
-    auto& providerIndex = ProviderIndexFor(*provider);
-    auto const position = outputAttachments.size();
-    outputAttachments.push_back(OutputAttachment { node, provider });
-    outputRecords.push_back(OutputRecord { &nodeIndex, &providerIndex });
-    nodeIndex.outputs.push_back(position);
-    providerIndex.outputs.push_back(position);
-    net.drivenCount += 1;
+    auto const ref = ProviderOf(*provider, &provider);
+    auto const position = static_cast<Number>(outputRecords.size());
+    outputRecords.push_back(OutputRecord { number, ref });
+    nodeRecords[number].output = position;
+    nodeRecords[net].drivenCount += 1;
+    lists.InsertSorted(OutputsOf(ref), position);
 
-    auto const level = provider->CurrentOutput(EngineLocked {});
-    SetLevelOfNet(net, level);
+    SetLevelOfNet(net, OutputOf(ref));
     return {};
 }
 
@@ -414,130 +583,250 @@ Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& re
 
     if (index < 0 || index >= receiver->InputCount())
         return InputOutOfRangeError(index);
-    if (auto* receiverIndex = FindReceiverIndex(*receiver)) {
-        for (auto const position : receiverIndex->inputs) {
-            if (inputRecords[position].inputIndex == index) {
-                RemoveInputAttachment(position);
-                ReEvaluate(*receiver, *receiverIndex, EngineLocked {});
-                return {};
-            }
-        }
-    }
-    return MakeError(ErrorKind::InputNotAttached, "input " + std::to_string(index) + " is not attached", ErrorFieldName::Index, index);
+    auto const ref = ReceiverOf(*receiver, nullptr);
+    auto const position = ref == none ? none : InputPositionOf(ref, index);
+    if (position == none)
+        return InputNotAttachedError(index);
+    RemoveInputAttachment(position);
+    Evaluate(ref);
+    return {};
 }
 
 Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider)
 {
     std::lock_guard lock(engineMutex);
 
-    auto const* providerIndex = FindProviderIndex(*provider);
-    if (providerIndex == nullptr || providerIndex->outputs.empty())
-        return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
-    auto const position = providerIndex->outputs.front();
-    auto node = outputAttachments[position].attachedNode;
-    RemoveOutputAttachment(position);
-    node->SetState(LevelUnknown, EngineLocked {});
+    auto const ref = ProviderOf(*provider, nullptr);
+    if (ref == none || OutputsOf(ref).count == 0)
+        return OutputNotAttachedError();
+    DetachOutputAt(lists.Front(OutputsOf(ref)));
     return {};
+}
+
+Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node)
+{
+    std::lock_guard lock(engineMutex);
+
+    auto const ref = ProviderOf(*provider, nullptr);
+    if (ref != none && node && Owns(*node)) {
+        for (auto const position : lists.Items(OutputsOf(ref))) {
+            if (outputRecords[position].node == node->number) {
+                DetachOutputAt(position);
+                return {};
+            }
+        }
+    }
+    return OutputNotAttachedToNodeError();
+}
+
+// Removes the output attachment and resets its node, which propagates when the node was not unknown.
+void Simulator::DetachOutputAt(Number position)
+{
+    auto& node = elements->nodes[outputRecords[position].node];
+    RemoveOutputAttachment(position);
+    node.SetState(LevelUnknown, Locked());
 }
 
 // Propagation ------------------------------------------------------------------------------------------
 
-void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked locked)
+void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked)
+{
+    auto const ref = ProviderOf(provider, nullptr);
+    if (ref == none) {
+        if (observer != nullptr)
+            observer->OnPropagateFromSource(provider);
+        return;
+    }
+    PropagateFrom(ref);
+}
+
+void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
+{
+    if (source.simulator == this && source.number < sourceOutputs.size() && &elements->sources[source.number] == &source) {
+        PropagateFrom(MakeRef(OwnRole, source.number));
+        return;
+    }
+    PropagateFromSource(static_cast<OutputProvider const&>(source), locked);
+}
+
+void Simulator::PropagateFromSource(LogicGate const& gate, EngineLocked locked)
+{
+    if (OwnsGate(gate)) {
+        PropagateFrom(MakeRef(GateRole, gate.number));
+        return;
+    }
+    PropagateFromSource(static_cast<OutputProvider const&>(gate), locked);
+}
+
+// Every output attachment of the provider in list order: one at once, several through a frame that sets
+// one net after the other.
+void Simulator::PropagateFrom(Ref provider)
 {
     if (observer != nullptr)
-        observer->OnPropagateFromSource(provider);
-    auto const* providerIndex = ElementOf(provider) == evaluatedElement ? evaluatedIndex : FindProviderIndex(provider);
-    if (providerIndex == nullptr || providerIndex->outputs.empty())
+        observer->OnPropagateFromSource(ProviderObject(provider));
+    auto const& outputs = OutputsOf(provider);
+    if (outputs.count == 0)
         return;
-    auto const* net = outputRecords[providerIndex->outputs.front()].node->net;
-    if (net == nullptr)
+    if (outputs.count == 1) {
+        SetLevelOfNet(nodeRecords[outputRecords[outputs.data].node].net, OutputOf(provider));
         return;
-    SetLevelOfNet(*net, provider.CurrentOutput(locked));
+    }
+    auto const items = lists.Items(outputs);
+    PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), provider, CascadeFrame::Kind::FromProvider, {} });
 }
 
 void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
 {
-    auto const found = netsById.find(netId);
-    if (found == netsById.end()) {
-        if (observer != nullptr)
-            observer->OnSetNetLevel(netId, level);
-        return;
+    // A net's id is the one that its founder took right after its own.
+    auto const founder = registry->nodeEntries.Find(netId - 1);
+    if (founder >= 0) {
+        auto const number = static_cast<Number>(founder);
+        if (nodeRecords[number].members.count > 0 && registry->nodeEntries.entries[number].netId == netId) {
+            SetLevelOfNet(number, level);
+            return;
+        }
     }
-    SetLevelOfNet(*found->second, level);
+    if (observer != nullptr)
+        observer->OnSetNetLevel(netId, level);
 }
 
-void Simulator::SetLevelOfNet(Net const& net, Level level)
+void Simulator::SetLevelOfNet(Number founder, Level level)
 {
     if (observer != nullptr)
-        observer->OnSetNetLevel(net.id, level);
-    PushFrame(CascadeFrame { CascadeFrame::Kind::SetNet, &net.members, 0, std::move(level) });
+        observer->OnSetNetLevel(registry->nodeEntries.entries[founder].netId, level);
+    auto const members = lists.Items(nodeRecords[founder].members);
+    PushFrame(CascadeFrame { members.data(), static_cast<Number>(members.size()), 0, CascadeFrame::Kind::SetNet, level });
 }
 
 void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromNode(node);
-    auto const* nodeIndex = FindNodeIndex(node);
-    if (nodeIndex == nullptr || nodeIndex->inputs.empty())
-        return;
-    PushFrame(CascadeFrame { CascadeFrame::Kind::FromNode, &nodeIndex->inputs, 0, {} });
+    Number number = none;
+    if (Owns(node)) {
+        number = node.number;
+    } else {
+        auto const found = foreignNodeNumbers.find(&node);
+        if (found == foreignNodeNumbers.end())
+            return;
+        number = found->second | foreignNode;
+    }
+    auto const items = lists.Items(InputsOfNode(number));
+    if (!items.empty())
+        PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::FromNode, {} });
 }
 
-void Simulator::PushFrame(CascadeFrame frame)
+// A receiver's evaluation over its attached inputs: the engine's own gates and readers read their inputs
+// in place; a foreign receiver gets the map.
+void Simulator::Evaluate(Ref receiver)
 {
-    cascade.push_back(std::move(frame));
+    if (observer != nullptr)
+        observer->OnApplyInputs(ReceiverObject(receiver), InputLevelsOf(receiver));
+    switch (RoleOf(receiver)) {
+    case GateRole: {
+        auto const number = NumberOf(receiver);
+        auto& gate = elements->gates[number];
+        auto const& record = gateRecords[number];
+        gate.outputLevel = EvaluateGate(gate, record);
+        PropagateFrom(receiver);
+        break;
+    }
+    case OwnRole: {
+        auto const number = NumberOf(receiver);
+        auto const position = readerInputs[number];
+        elements->readers[number].state = position == none ? LevelUnknown : StateOfInput(position);
+        break;
+    }
+    default:
+        foreignElements[NumberOf(receiver)].receiver->ApplyInputs(InputLevelsOf(receiver), Locked());
+    }
+}
+
+// The gate's output over its attached inputs, from its truth table; an input without attachment reads
+// `LevelUnknown`.
+Level Simulator::EvaluateGate(LogicGate const& gate, GateRecord const& record) const
+{
+    auto const a = record.inputs[0] == none ? LevelUnknown : StateOfInput(record.inputs[0]);
+    auto const b = gate.inputCount < 2 || record.inputs[1] == none ? LevelUnknown : StateOfInput(record.inputs[1]);
+    return truthTables[record.table].outputs[a.Index()][b.Index()];
+}
+
+void Simulator::PushFrame(CascadeFrame const& frame)
+{
+    cascade.push_back(frame);
     if (!cascadeRunning)
         RunCascade();
 }
 
-bool Simulator::CountStep()
-{
-    return ++cascadeSteps <= cascadeStepLimit;
-}
-
-// Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: its
-// cursor says where in its list that loop goes on once the calls that it made have returned. A step
-// that makes a call pushes the callee's frame, which runs next, so the order is that of nested calls.
-// A frame whose list is done when it makes its last call is dropped before that call, as the call is
-// all that is left of it: a chain of gates then runs at a constant depth of the stack.
+// Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: the
+// numbers that it has not reached yet say where that loop goes on once the calls that it made have
+// returned. A step that makes a call pushes the callee's frame, which runs next, so the order is that of
+// nested calls. A frame whose list is done when it makes its last call is dropped before that call, as
+// the call is all that is left of it: a chain of gates then runs at a constant depth of the stack.
 void Simulator::RunCascade()
 {
     cascadeRunning = true;
     cascadeSteps = 0;
     bool cut = false;
+    auto& nodes = elements->nodes;
     while (!cascade.empty()) {
         auto& frame = cascade.back();
-        if (frame.cursor == frame.positions->size()) {
+        if (frame.count == 0) {
             cascade.pop_back();
             continue;
         }
-        auto const position = (*frame.positions)[frame.cursor++];
-        bool const last = frame.cursor == frame.positions->size();
+        auto const number = *frame.items++;
+        bool const last = --frame.count == 0;
         if (frame.kind == CascadeFrame::Kind::SetNet) {
-            auto& node = *nodeIndexes[position].node;
-            if (node.state == frame.level)
+            auto& node = nodes[number];
+            auto const level = frame.level;
+            if (node.state == level)
                 continue;
-            if (!CountStep()) {
-                cut = true;
-                break;
-            }
-            if (last) {
-                auto const level = std::move(frame.level);
-                cascade.pop_back();
-                node.SetState(level, EngineLocked {});
-            } else {
-                // SetState reads the level before it propagates, and so before a new frame can move this one.
-                node.SetState(frame.level, EngineLocked {});
-            }
-        } else {
-            if (!CountStep()) {
+            if (++cascadeSteps > cascadeStepLimit) {
                 cut = true;
                 break;
             }
             if (last)
                 cascade.pop_back();
-            auto const& record = inputRecords[position];
-            ReEvaluate(*record.receiverElement, *record.receiver, EngineLocked {});
+            // The node's own change: `SetState` and the propagation from the node.
+            node.state = level;
+            if (observer != nullptr)
+                observer->OnPropagateFromNode(node);
+            auto const& inputs = nodeRecords[number].inputs;
+            if (inputs.count != 0) {
+                auto const items = lists.Items(inputs);
+                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::FromNode, {} });
+            }
+        } else if (frame.kind == CascadeFrame::Kind::FromNode) {
+            if (++cascadeSteps > cascadeStepLimit) {
+                cut = true;
+                break;
+            }
+            if (last)
+                cascade.pop_back();
+            auto const receiver = inputRecords[number].receiver;
+            if (RoleOf(receiver) != GateRole || observer != nullptr) {
+                Evaluate(receiver);
+                continue;
+            }
+            // A gate of the engine's own, unobserved: evaluated, and its output on to its nets, in place.
+            auto& gate = elements->gates[receiver];
+            auto const& record = gateRecords[receiver];
+            auto const output = EvaluateGate(gate, record);
+            gate.outputLevel = output;
+            if (record.outputs.count == 1) {
+                auto const& members = nodeRecords[nodeRecords[outputRecords[record.outputs.data].node].net].members;
+                auto const items = lists.Items(members);
+                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::SetNet, output });
+            } else if (record.outputs.count > 1) {
+                auto const items = lists.Items(record.outputs);
+                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), receiver, CascadeFrame::Kind::FromProvider, {} });
+            }
+        } else {
+            auto const provider = frame.provider;
+            if (last)
+                cascade.pop_back();
+            SetLevelOfNet(nodeRecords[outputRecords[number].node].net, OutputOf(provider));
         }
     }
     if (cut) {
@@ -559,13 +848,21 @@ std::vector<NodeEntry> Simulator::NodeEntries()
 std::vector<OutputAttachment> Simulator::OutputAttachments()
 {
     std::lock_guard lock(engineMutex);
-    return outputAttachments;
+    std::vector<OutputAttachment> attachments;
+    attachments.reserve(outputRecords.size());
+    for (auto const& record : outputRecords)
+        attachments.push_back(OutputAttachment { NodeHandle(record.node), ProviderHandle(record.provider) });
+    return attachments;
 }
 
 std::vector<InputAttachment> Simulator::InputAttachments()
 {
     std::lock_guard lock(engineMutex);
-    return inputAttachments;
+    std::vector<InputAttachment> attachments;
+    attachments.reserve(inputRecords.size());
+    for (auto const& record : inputRecords)
+        attachments.push_back(InputAttachment { NodeHandle(record.node), ReceiverHandle(record.receiver), record.inputIndex });
+    return attachments;
 }
 
 void Simulator::SetPropagationObserver(PropagationObserver* newObserver)

@@ -1,10 +1,10 @@
 #include "engine/Source.h"
 
-#include "engine/Simulator.h"
+#include "engine/Propagator.h"
 
 namespace zintorel::engine {
 
-Source::Source(std::int64_t id, Simulator* simulator)
+Source::Source(std::int64_t id, Propagator* simulator)
     : id(id)
     , simulator(simulator)
 {
@@ -14,12 +14,7 @@ Level Source::CurrentOutput() const
 {
     if (simulator == nullptr)
         return state;
-    std::lock_guard lock(simulator->engineMutex);
-    return state;
-}
-
-Level Source::CurrentOutput(EngineLocked) const
-{
+    std::lock_guard lock(simulator->EngineMutex());
     return state;
 }
 
@@ -29,7 +24,7 @@ Status Source::SetLevel(Level const& level)
         state = level;
         return {};
     }
-    std::lock_guard lock(simulator->engineMutex);
+    std::lock_guard lock(simulator->EngineMutex());
     if (level == state)
         return {};
     state = level;

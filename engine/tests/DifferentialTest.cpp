@@ -1,6 +1,7 @@
 // Drives the indexed engine and the plain-list reference engine with one long random sequence of
-// operations (refused ones and feedback loops included) and compares them after every operation: every
-// level, every net id, both attachment lists in order, every error, and every cascade step in order.
+// operations (refused ones, feedback loops and outputs that drive several nets included) and compares
+// them after every operation: every level, every net id, both attachment lists in order, every error,
+// and every cascade step in order.
 
 #include "RecordingObserver.h"
 
@@ -91,7 +92,7 @@ struct Side {
     // A node by number; the number after the last is a node that the registry does not hold.
     std::shared_ptr<typename E::Node> NodeAt(std::size_t k) const { return k < nodes.size() ? nodes[k] : stranger; }
 
-    static std::string Letter(typename E::Level const& level) { return level.Text().empty() ? "U" : level.Text(); }
+    static std::string Letter(typename E::Level const& level) { return level.Text().empty() ? "U" : std::string(level.Text()); }
 
     std::string Snapshot() const
     {
@@ -187,15 +188,25 @@ std::string Apply(Side<E>& side, Operation const& op)
         if (receivers == 0)
             return "-";
         return Describe(s.UnattachInputFromNode(side.Receiver(op.b % receivers), op.index));
-    case 8:
+    case 8: {
         if (providers == 0)
             return "-";
-        return Describe(s.UnattachOutputFromNode(side.Provider(op.b % providers)));
+        // Half the detaches name the provider alone; of the others, half name an attachment that exists
+        // and half a node picked at random.
+        if (op.a % 2 == 0)
+            return Describe(s.UnattachOutputFromNode(side.Provider(op.b % providers)));
+        auto const attachments = s.OutputAttachments();
+        if (op.a % 4 == 1 && !attachments.empty()) {
+            auto const& attachment = attachments[op.b % attachments.size()];
+            return Describe(s.UnattachOutputFromNode(attachment.provider, attachment.attachedNode));
+        }
+        return Describe(s.UnattachOutputFromNode(side.Provider(op.b % providers), side.NodeAt((op.a / 4) % (side.nodes.size() + 1))));
+    }
     default: {
         if (side.sources.empty())
             return "-";
-        static char const* const texts[] { "L", "H", "", "X" };
-        return Describe(side.sources[op.b % side.sources.size()]->SetLevel(Level { texts[op.level] }));
+        static Level const levels[] { engine::LevelLow, engine::LevelHigh, engine::LevelUnknown };
+        return Describe(side.sources[op.b % side.sources.size()]->SetLevel(levels[op.level]));
     }
     }
 }
@@ -212,7 +223,7 @@ Operation RandomOperation(std::mt19937_64& random, std::size_t nodes)
     op.a = random();
     op.b = random();
     op.index = static_cast<std::int64_t>(random() % 4) - 1;
-    op.level = random() % 10 == 0 ? 3 : static_cast<int>(random() % 3);
+    op.level = static_cast<int>(random() % 3);
     return op;
 }
 
@@ -270,6 +281,27 @@ TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
     std::printf("differential: %d seeds; link %d/%d, attach input %d/%d, attach output %d/%d, detach input %d/%d, detach output %d/%d "
                 "(succeeded/refused), %d cascades cut\n",
         seeds, succeeded[4], refused[4], succeeded[5], refused[5], succeeded[6], refused[6], succeeded[7], refused[7], succeeded[8], refused[8], cuts);
+}
+
+// The engine takes shorter paths when nobody observes its cascades: the same sequences without the
+// observers, compared after every operation by answers and snapshots.
+TEST(DifferentialTest, UnobservedIndexedEngineMatchesThePlainLists)
+{
+    constexpr int operations = 600;
+    constexpr std::int64_t stepLimit = 400;
+    int const seeds = SeedCount();
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::mt19937_64 random(static_cast<std::uint64_t>(seed) + 1000);
+        Side<IndexedEngine> indexed(stepLimit);
+        Side<ReferenceEngine> plain(stepLimit);
+        indexed.simulator->SetPropagationObserver(nullptr);
+        plain.simulator->SetPropagationObserver(nullptr);
+        for (int step = 0; step < operations; ++step) {
+            auto const op = RandomOperation(random, indexed.nodes.size());
+            ASSERT_EQ(Apply(indexed, op), Apply(plain, op)) << "seed " << seed << " operation " << step << " kind " << op.kind;
+            ASSERT_EQ(indexed.Snapshot(), plain.Snapshot()) << "seed " << seed << " operation " << step << " kind " << op.kind;
+        }
+    }
 }
 
 TEST(DifferentialTest, RegistryIndexesMatchThePlainLists)

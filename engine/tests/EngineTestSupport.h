@@ -4,12 +4,14 @@
 
 #include <engine/EngineErrors.h>
 #include <engine/Simulator.h>
+#include <reference/Simulator.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zintorel::engine::testing {
@@ -30,7 +32,29 @@ inline ::testing::AssertionResult FailedWith(Status const& status, std::string_v
     return ::testing::AssertionSuccess();
 }
 
-inline std::int64_t NetOf(Simulator& simulator, Node const& node)
+// The two engines that the typed suites run over: the indexed one and the plain-list reference.
+struct IndexedEngine {
+    using Simulator = engine::Simulator;
+    static std::unique_ptr<Simulator> New(std::int64_t limit = Simulator::defaultCascadeStepLimit) { return engine::NewSimulator(limit); }
+};
+
+struct ReferenceEngine {
+    using Simulator = reference::Simulator;
+    static std::unique_ptr<Simulator> New(std::int64_t limit = Simulator::defaultCascadeStepLimit) { return reference::NewSimulator(limit); }
+};
+
+using Engines = ::testing::Types<IndexedEngine, ReferenceEngine>;
+
+struct EngineNames {
+    template<typename E>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<E, IndexedEngine> ? "Indexed" : "Plain";
+    }
+};
+
+template<typename AnySimulator>
+std::int64_t NetOf(AnySimulator& simulator, Node const& node)
 {
     for (auto const& entry : simulator.NodeEntries()) {
         if (entry.element.get() == &node)
@@ -43,7 +67,7 @@ inline std::int64_t NetOf(Simulator& simulator, Node const& node)
 // repeats), and which propagates like a gate. Lets a test steer a feedback loop step by step.
 class ScriptedGate final : public OutputProvider, public InputReceiver {
 public:
-    ScriptedGate(Simulator& simulator, std::int64_t id, std::vector<Level> script)
+    ScriptedGate(Propagator& simulator, std::int64_t id, std::vector<Level> script)
         : simulator(simulator)
         , id(id)
         , script(std::move(script))
@@ -64,7 +88,7 @@ public:
     std::vector<Level> seen;
 
 private:
-    Simulator& simulator;
+    Propagator& simulator;
     std::int64_t id;
     std::vector<Level> script;
     std::size_t evaluations { 0 };

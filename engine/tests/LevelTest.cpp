@@ -6,37 +6,44 @@
 #include <algorithm>
 #include <set>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace zintorel::engine {
 namespace {
 
-TEST(LevelTest, StringGivesTheLevelWordOrNothingOutsideTheTable)
+TEST(LevelTest, ThreeSmallValuesWithTheirTextsAndWords)
 {
     struct Case {
         Level level;
+        std::string_view text;
         std::string word;
     };
     std::vector<Case> const cases {
-        { LevelLow, "LOW" },
-        { LevelHigh, "HIGH" },
-        { LevelUnknown, "UNKNOWN" },
-        { Level { "X" }, "" },
-        { Level { "l" }, "" },
-        { Level { "HIGH" }, "" },
+        { LevelLow, "L", "LOW" },
+        { LevelHigh, "H", "HIGH" },
+        { LevelUnknown, "", "UNKNOWN" },
     };
-    for (auto const& c : cases)
+    for (auto const& c : cases) {
+        EXPECT_EQ(c.level.Text(), c.text);
         EXPECT_EQ(c.level.String(), c.word) << "level '" << c.level.Text() << "'";
+    }
+    static_assert(sizeof(Level) == 1);
+    static_assert(std::is_trivially_copyable_v<Level>);
 }
 
 TEST(LevelTest, TableHoldsTheThreeRowsInOrderAndUnknownIsTheZeroValue)
 {
     ASSERT_EQ(levelNames.size(), 3u);
-    EXPECT_EQ(levelNames[0].level, "L");
-    EXPECT_EQ(levelNames[1].level, "H");
-    EXPECT_EQ(levelNames[2].level, "");
+    EXPECT_EQ(levelNames[0].text, "L");
+    EXPECT_EQ(levelNames[1].text, "H");
+    EXPECT_EQ(levelNames[2].text, "");
+    EXPECT_EQ(levelNames[0].level, LevelLow);
+    EXPECT_EQ(levelNames[1].level, LevelHigh);
+    EXPECT_EQ(levelNames[2].level, LevelUnknown);
     EXPECT_EQ(Level {}, LevelUnknown);
     EXPECT_NE(LevelLow, LevelHigh);
+    EXPECT_NE(LevelLow, LevelUnknown);
 }
 
 TEST(IdSequenceTest, HandsOutConsecutiveIdsFromZero)

@@ -1,27 +1,88 @@
 #pragma once
 
 #include <engine/InputReceiver.h>
+#include <engine/Level.h>
 #include <engine/LogicGate.h>
 #include <engine/Node.h>
 #include <engine/OutputReader.h>
 #include <engine/PropagationObserver.h>
 #include <engine/Source.h>
 
-#include <reference/InputReceiver.h>
-#include <reference/LogicGate.h>
-#include <reference/Node.h>
-#include <reference/OutputReader.h>
-#include <reference/PropagationObserver.h>
-#include <reference/Source.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zintorel::engine::testing {
-#include "RecordingObserver.inc"
+
+inline std::string LevelLetter(Level const& level)
+{
+    return level == LevelUnknown ? "U" : std::string(level.Text());
+}
+
+// Writes every cascade step as a short line, so a test can compare the order of the steps.
+class RecordingObserver final : public PropagationObserver {
+public:
+    std::vector<std::string> steps;
+    int cuts { 0 };
+
+    static std::int64_t IdOf(OutputProvider const& provider)
+    {
+        if (auto const* source = dynamic_cast<Source const*>(&provider))
+            return source->GetId();
+        if (auto const* receiver = dynamic_cast<InputReceiver const*>(&provider))
+            return receiver->GetId();
+        return -1;
+    }
+
+    void OnPropagateFromSource(OutputProvider const& provider) override
+    {
+        steps.push_back("PropagateFromSource " + std::to_string(IdOf(provider)));
+    }
+    void OnSetNetLevel(std::int64_t netId, Level const& level) override
+    {
+        steps.push_back("SetNetLevel " + std::to_string(netId) + " " + LevelLetter(level));
+    }
+    void OnPropagateFromNode(Node const& node) override
+    {
+        steps.push_back("PropagateFromNode " + std::to_string(node.GetId()));
+    }
+    void OnApplyInputs(InputReceiver const& receiver, InputLevels const& inputs) override
+    {
+        std::string text = "ApplyInputs ";
+        text += std::to_string(receiver.GetId());
+        text += " {";
+        bool first = true;
+        for (std::int64_t index = 0; index < 8; ++index) {
+            if (auto const* level = inputs.Find(index)) {
+                if (!first)
+                    text += ',';
+                first = false;
+                text += std::to_string(index);
+                text += ':';
+                text += LevelLetter(*level);
+            }
+        }
+        text += '}';
+        steps.push_back(std::move(text));
+    }
+    void OnCascadeCut() override { ++cuts; }
+
+    // Only the lines that start with `prefix`.
+    std::vector<std::string> Only(std::string const& prefix) const
+    {
+        std::vector<std::string> lines;
+        for (auto const& step : steps) {
+            if (step.rfind(prefix, 0) == 0)
+                lines.push_back(step);
+        }
+        return lines;
+    }
+};
+
 } // namespace zintorel::engine::testing
 
+// The plain-list engine shares the elements, and so the observer.
 namespace zintorel::engine::reference::testing {
-#include "RecordingObserver.inc"
+using engine::testing::LevelLetter;
+using engine::testing::RecordingObserver;
 } // namespace zintorel::engine::reference::testing

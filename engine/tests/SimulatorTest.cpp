@@ -8,11 +8,17 @@ namespace {
 using testing::FailedWith;
 using testing::NetOf;
 using testing::RecordingObserver;
+using testing::EngineNames;
+using testing::Engines;
 using testing::Succeeded;
 
-TEST(SimulatorTest, NodesTakeTwoIdsFromTheOneSequence)
+template<typename E>
+class SimulatorTest : public ::testing::Test { };
+TYPED_TEST_SUITE(SimulatorTest, Engines, EngineNames);
+
+TYPED_TEST(SimulatorTest, NodesTakeTwoIdsFromTheOneSequence)
 {
-    auto simulator = NewSimulator();
+    auto simulator = TypeParam::New();
     auto node = simulator->AddNode();
     EXPECT_EQ(node->GetId(), 0);
     EXPECT_EQ(NetOf(*simulator, *node), 1);
@@ -37,9 +43,9 @@ TEST(SimulatorTest, NodesTakeTwoIdsFromTheOneSequence)
         EXPECT_EQ(level, LevelUnknown);
 }
 
-TEST(SimulatorTest, PropagationRunsDepthFirstInTheOrderOfNestedCalls)
+TYPED_TEST(SimulatorTest, PropagationRunsDepthFirstInTheOrderOfNestedCalls)
 {
-    auto simulator = NewSimulator();
+    auto simulator = TypeParam::New();
     auto source = simulator->AddSource();
     auto node1 = simulator->AddNode();
     auto gate = simulator->AddNotGate();
@@ -82,6 +88,7 @@ TEST(SimulatorTest, PropagationRunsDepthFirstInTheOrderOfNestedCalls)
 
 // A fixture of two small nets: net A of nodes a1, a2 and net B of nodes b1, b2, each node feeding one
 // output reader so that evaluations are visible.
+template<typename E>
 class LinkNodesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,76 +113,77 @@ protected:
         return { NetOf(*simulator, *a1), NetOf(*simulator, *a2), NetOf(*simulator, *b1), NetOf(*simulator, *b2) };
     }
 
-    std::unique_ptr<Simulator> simulator { NewSimulator() };
+    std::unique_ptr<typename E::Simulator> simulator { E::New() };
     std::shared_ptr<Node> a1, a2, b1, b2;
     std::vector<std::shared_ptr<OutputReader>> readers;
     std::int64_t netA { 0 };
     std::int64_t netB { 0 };
 };
+TYPED_TEST_SUITE(LinkNodesTest, Engines, EngineNames);
 
-TEST_F(LinkNodesTest, TwoUndrivenNetsTakeTheNetIdOfAAndNothingIsEvaluated)
+TYPED_TEST(LinkNodesTest, TwoUndrivenNetsTakeTheNetIdOfAAndNothingIsEvaluated)
 {
-    EXPECT_EQ(netA, 1);
-    EXPECT_EQ(netB, 5);
+    EXPECT_EQ(this->netA, 1);
+    EXPECT_EQ(this->netB, 5);
     RecordingObserver observer;
-    simulator->SetPropagationObserver(&observer);
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(b2, a1)));
-    simulator->SetPropagationObserver(nullptr);
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>(4, netB)) << "a is b2 here, so its net survives";
+    this->simulator->SetPropagationObserver(&observer);
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->b2, this->a1)));
+    this->simulator->SetPropagationObserver(nullptr);
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>(4, this->netB)) << "a is this->b2 here, so its net survives";
     EXPECT_TRUE(observer.steps.empty());
 }
 
-TEST_F(LinkNodesTest, OnlyBDrivenMergesIntoBAndSetsTheNetInRegistryOrder)
+TYPED_TEST(LinkNodesTest, OnlyBDrivenMergesIntoBAndSetsTheNetInRegistryOrder)
 {
-    auto source = simulator->AddSource();
+    auto source = this->simulator->AddSource();
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelHigh)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(b2, source)));
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(this->b2, source)));
 
     RecordingObserver observer;
-    simulator->SetPropagationObserver(&observer);
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(a1, b1)));
-    simulator->SetPropagationObserver(nullptr);
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>(4, netB));
+    this->simulator->SetPropagationObserver(&observer);
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->a1, this->b1)));
+    this->simulator->SetPropagationObserver(nullptr);
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>(4, this->netB));
     std::vector<std::string> const expected {
         "PropagateFromSource " + std::to_string(source->GetId()),
-        "SetNetLevel " + std::to_string(netB) + " H",
+        "SetNetLevel " + std::to_string(this->netB) + " H",
         "PropagateFromNode 0",
-        "ApplyInputs " + std::to_string(readers[0]->GetId()) + " {0:H}",
+        "ApplyInputs " + std::to_string(this->readers[0]->GetId()) + " {0:H}",
         "PropagateFromNode 2",
-        "ApplyInputs " + std::to_string(readers[1]->GetId()) + " {0:H}",
+        "ApplyInputs " + std::to_string(this->readers[1]->GetId()) + " {0:H}",
     };
     EXPECT_EQ(observer.steps, expected);
-    for (auto const& reader : readers)
+    for (auto const& reader : this->readers)
         EXPECT_EQ(reader->ReadState(), LevelHigh);
 }
 
-TEST_F(LinkNodesTest, OnlyADrivenMergesIntoA)
+TYPED_TEST(LinkNodesTest, OnlyADrivenMergesIntoA)
 {
-    auto source = simulator->AddSource();
+    auto source = this->simulator->AddSource();
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelLow)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(a2, source)));
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(a1, b2)));
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>(4, netA));
-    for (auto const& node : { a1, a2, b1, b2 })
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(this->a2, source)));
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->a1, this->b2)));
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>(4, this->netA));
+    for (auto const& node : { this->a1, this->a2, this->b1, this->b2 })
         EXPECT_EQ(node->ReadState(), LevelLow);
 }
 
-TEST_F(LinkNodesTest, BothNetsDrivenIsRefusedAndChangesNothing)
+TYPED_TEST(LinkNodesTest, BothNetsDrivenIsRefusedAndChangesNothing)
 {
-    auto one = simulator->AddSource();
-    auto two = simulator->AddSource();
+    auto one = this->simulator->AddSource();
+    auto two = this->simulator->AddSource();
     ASSERT_TRUE(Succeeded(one->SetLevel(LevelHigh)));
     ASSERT_TRUE(Succeeded(two->SetLevel(LevelLow)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(a1, one)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(b1, two)));
-    auto const refused = simulator->LinkNodes(a2, b2);
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(this->a1, one)));
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(this->b1, two)));
+    auto const refused = this->simulator->LinkNodes(this->a2, this->b2);
     EXPECT_TRUE(FailedWith(refused, ErrorKind::NetsBothDriven));
     EXPECT_TRUE(refused.GetError().fields.empty());
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>({ netA, netA, netB, netB }));
-    EXPECT_EQ(b2->ReadState(), LevelLow);
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>({ this->netA, this->netA, this->netB, this->netB }));
+    EXPECT_EQ(this->b2->ReadState(), LevelLow);
 
     // One provider driving both nets is refused too.
-    auto simulator2 = NewSimulator();
+    auto simulator2 = TypeParam::New();
     auto x = simulator2->AddNode();
     auto y = simulator2->AddNode();
     auto source = simulator2->AddSource();
@@ -184,52 +192,61 @@ TEST_F(LinkNodesTest, BothNetsDrivenIsRefusedAndChangesNothing)
     EXPECT_TRUE(FailedWith(simulator2->LinkNodes(x, y), ErrorKind::NetsBothDriven));
 }
 
-TEST_F(LinkNodesTest, NoneOrUnregisteredNodesAreRefused)
+TYPED_TEST(LinkNodesTest, NoneOrUnregisteredNodesAreRefused)
 {
-    auto stranger = std::make_shared<Node>(99, simulator.get());
-    for (auto const& [a, b] : { std::pair { std::shared_ptr<Node>(), a1 }, { a1, nullptr }, { stranger, a1 }, { b1, stranger } })
-        EXPECT_TRUE(FailedWith(simulator->LinkNodes(a, b), ErrorKind::NodeNotRegistered));
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>({ netA, netA, netB, netB }));
+    auto stranger = std::make_shared<Node>(99, this->simulator.get());
+    for (auto const& [a, b] : { std::pair { std::shared_ptr<Node>(), this->a1 }, { this->a1, nullptr }, { stranger, this->a1 }, { this->b1, stranger } })
+        EXPECT_TRUE(FailedWith(this->simulator->LinkNodes(a, b), ErrorKind::NodeNotRegistered));
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>({ this->netA, this->netA, this->netB, this->netB }));
 }
 
-TEST_F(LinkNodesTest, LinkingWithinOneNetReappliesTheDriverOnly)
+TYPED_TEST(LinkNodesTest, LinkingWithinOneNetReappliesTheDriverOnly)
 {
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(a1, a1)));
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(a2, a1)));
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>({ netA, netA, netB, netB }));
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->a1, this->a1)));
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->a2, this->a1)));
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>({ this->netA, this->netA, this->netB, this->netB }));
 
-    auto source = simulator->AddSource();
+    auto source = this->simulator->AddSource();
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelHigh)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(a1, source)));
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(this->a1, source)));
     RecordingObserver observer;
-    simulator->SetPropagationObserver(&observer);
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(a2, a1)));
-    simulator->SetPropagationObserver(nullptr);
-    EXPECT_EQ(observer.Only("SetNetLevel"), std::vector<std::string>({ "SetNetLevel " + std::to_string(netA) + " H" }));
+    this->simulator->SetPropagationObserver(&observer);
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->a2, this->a1)));
+    this->simulator->SetPropagationObserver(nullptr);
+    EXPECT_EQ(observer.Only("SetNetLevel"), std::vector<std::string>({ "SetNetLevel " + std::to_string(this->netA) + " H" }));
     EXPECT_TRUE(observer.Only("ApplyInputs").empty()) << "every node already holds the level";
 }
 
-TEST_F(LinkNodesTest, AnUndrivenNetJoinsADriverWhoseFirstAttachmentIsElsewhere)
+TYPED_TEST(LinkNodesTest, AnUndrivenNetJoinsADriverOfSeveralNetsAndEveryNetIsSetInAttachmentOrder)
 {
-    // The source drives node c first, then net A: propagation follows its first attachment, to c.
-    auto c = simulator->AddNode();
-    auto source = simulator->AddSource();
+    // The source drives node c first, then net A.
+    auto c = this->simulator->AddNode();
+    auto source = this->simulator->AddSource();
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelHigh)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(c, source)));
-    ASSERT_TRUE(Succeeded(simulator->AttachNodeToOutput(a1, source)));
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(c, source)));
+    ASSERT_TRUE(Succeeded(this->simulator->AttachNodeToOutput(this->a1, source)));
     ASSERT_TRUE(Succeeded(source->SetLevel(LevelLow)));
     EXPECT_EQ(c->ReadState(), LevelLow);
-    EXPECT_EQ(a1->ReadState(), LevelHigh) << "only the net of the first attachment follows";
+    EXPECT_EQ(this->a1->ReadState(), LevelLow);
 
-    ASSERT_TRUE(Succeeded(simulator->LinkNodes(b1, a2)));
-    EXPECT_EQ(Nets(), std::vector<std::int64_t>(4, netA));
-    EXPECT_EQ(b1->ReadState(), LevelUnknown);
-    EXPECT_EQ(b2->ReadState(), LevelUnknown);
+    RecordingObserver observer;
+    this->simulator->SetPropagationObserver(&observer);
+    ASSERT_TRUE(Succeeded(this->simulator->LinkNodes(this->b1, this->a2)));
+    this->simulator->SetPropagationObserver(nullptr);
+    EXPECT_EQ(this->Nets(), std::vector<std::int64_t>(4, this->netA));
+    EXPECT_EQ(observer.Only("SetNetLevel"),
+        std::vector<std::string>({ "SetNetLevel " + std::to_string(NetOf(*this->simulator, *c)) + " L", "SetNetLevel " + std::to_string(this->netA) + " L" }));
+    EXPECT_EQ(this->b1->ReadState(), LevelLow);
+    EXPECT_EQ(this->b2->ReadState(), LevelLow);
 }
 
-TEST(PropagationTest, OneNodeFeedingBothInputsEvaluatesTheGateTwice)
+template<typename E>
+class PropagationTest : public ::testing::Test { };
+TYPED_TEST_SUITE(PropagationTest, Engines, EngineNames);
+
+TYPED_TEST(PropagationTest, OneNodeFeedingBothInputsEvaluatesTheGateTwice)
 {
-    auto simulator = NewSimulator();
+    auto simulator = TypeParam::New();
     auto source = simulator->AddSource();
     auto node = simulator->AddNode();
     auto gate = simulator->AddXorGate();
@@ -245,10 +262,10 @@ TEST(PropagationTest, OneNodeFeedingBothInputsEvaluatesTheGateTwice)
     EXPECT_EQ(gate->CurrentOutput(), LevelLow);
 }
 
-TEST(PropagationTest, NotGateLoopWithoutAKnownLevelStaysUnknown)
+TYPED_TEST(PropagationTest, NotGateLoopWithoutAKnownLevelStaysUnknown)
 {
     for (bool outputFirst : { true, false }) {
-        auto simulator = NewSimulator();
+        auto simulator = TypeParam::New();
         auto node = simulator->AddNode();
         auto gate = simulator->AddNotGate();
         if (outputFirst) {
@@ -263,9 +280,9 @@ TEST(PropagationTest, NotGateLoopWithoutAKnownLevelStaysUnknown)
     }
 }
 
-TEST(PropagationTest, OscillatingNandLoopIsCutAndTheEngineStaysUsable)
+TYPED_TEST(PropagationTest, OscillatingNandLoopIsCutAndTheEngineStaysUsable)
 {
-    auto simulator = NewSimulator(10'000);
+    auto simulator = TypeParam::New(10'000);
     auto source = simulator->AddSource();
     auto in = simulator->AddNode();
     auto gate = simulator->AddNandGate();
@@ -299,10 +316,10 @@ TEST(PropagationTest, OscillatingNandLoopIsCutAndTheEngineStaysUsable)
     EXPECT_EQ(gate->CurrentOutput(), LevelUnknown);
 }
 
-TEST(PropagationTest, ALoopBackIntoTheSameNetLeavesTheOuterLevelOnTheLaterNodes)
+TYPED_TEST(PropagationTest, ALoopBackIntoTheSameNetLeavesTheOuterLevelOnTheLaterNodes)
 {
     // A scripted driver of net {n1, n2} that n1 feeds: it gives H, then L ever after.
-    auto simulator = NewSimulator();
+    auto simulator = TypeParam::New();
     auto n1 = simulator->AddNode();
     auto n2 = simulator->AddNode();
     auto reader = simulator->AddOutputReader();

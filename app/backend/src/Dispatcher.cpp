@@ -155,6 +155,25 @@ struct ArgumentDecoder<circuitfile::CircuitFile> {
     }
 };
 
+// A trailing parameter that a call may leave out; null, like leaving it out, gives no value.
+template<typename T>
+struct ArgumentDecoder<std::optional<T>> {
+    static Result<std::optional<T>> Decode(Argument const& argument)
+    {
+        if (argument.value.type == Json::value_t::null)
+            return std::optional<T> {};
+        auto decoded = ArgumentDecoder<T>::Decode(argument);
+        if (decoded.HasError())
+            return decoded.GetError();
+        return std::optional<T> { std::move(decoded).Value() };
+    }
+};
+
+template<typename T>
+inline constexpr bool isOptional = false;
+template<typename T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
 std::string EncodeText(std::string const& text)
 {
     // The level words of every poll, and most texts, are printable ASCII that needs no escape.
@@ -219,12 +238,23 @@ struct MethodTraits<R (Backend::*)(Parameters...)> {
     using ResultType = R;
     using Arguments = std::tuple<std::remove_cvref_t<Parameters>...>;
     static constexpr std::size_t arity = sizeof...(Parameters);
+    // The parameters before the trailing optional ones, which every call must give.
+    static constexpr std::size_t required = [] {
+        constexpr bool optional[] { isOptional<std::remove_cvref_t<Parameters>>..., false };
+        std::size_t count = arity;
+        while (count > 0 && optional[count - 1])
+            --count;
+        return count;
+    }();
 };
 
-// Decodes one argument into its slot; on failure leaves the error, naming the argument, in `failure`.
+// Decodes one argument into its slot; on failure leaves the error, naming the argument, in `failure`. An
+// optional argument that the call left out keeps its empty slot.
 template<typename T>
 bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Arguments const& arguments, std::string_view arrayText, std::optional<Error>& failure)
 {
+    if (position >= arguments.size())
+        return true;
     auto decoded = ArgumentDecoder<T>::Decode(Argument { arguments[position], arrayText, position });
     if (decoded.HasError()) {
         failure = Error {
@@ -259,10 +289,12 @@ template<auto Method>
 Result<std::string> Invoke(Backend& backend, BoundMethod const& method, Arguments const& arguments, std::string_view arrayText)
 {
     constexpr std::size_t arity = MethodTraits<decltype(Method)>::arity;
-    if (arguments.size() != arity) {
+    constexpr std::size_t required = MethodTraits<decltype(Method)>::required;
+    if (arguments.size() < required || arguments.size() > arity) {
+        auto const expected = required == arity ? fmt::format("{}", arity) : fmt::format("{} to {}", required, arity);
         return Error {
             .kind = std::string(BadArgumentsKind),
-            .message = fmt::format("{} takes {} argument{}, {} given", method.name, arity, arity == 1 ? "" : "s", arguments.size()),
+            .message = fmt::format("{} takes {} argument{}, {} given", method.name, expected, arity == 1 ? "" : "s", arguments.size()),
         };
     }
     return InvokeWith<Method>(backend, method, arguments, arrayText, std::make_index_sequence<arity> {});
@@ -286,7 +318,7 @@ std::vector<BoundMethod> const& BoundMethodTable()
             Bind<&Backend::AttachNodeToInput>("AttachNodeToInput", { "nodeId", "componentId", "inputIndex" }),
             Bind<&Backend::AttachNodeToOutput>("AttachNodeToOutput", { "nodeId", "componentId" }),
             Bind<&Backend::UnattachInputFromNode>("UnattachInputFromNode", { "componentId", "inputIndex" }),
-            Bind<&Backend::UnattachOutputFromNode>("UnattachOutputFromNode", { "componentId" }),
+            Bind<&Backend::UnattachOutputFromNode>("UnattachOutputFromNode", { "componentId", "nodeId" }),
             Bind<&Backend::LinkNodes>("LinkNodes", { "nodeAId", "nodeBId" }),
             Bind<&Backend::SetSourceState>("SetSourceState", { "sourceId", "levelName" }),
             Bind<&Backend::ReadSourceState>("ReadSourceState", { "sourceId" }),

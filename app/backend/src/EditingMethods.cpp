@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace zintorel::app {
@@ -32,6 +33,37 @@ std::string DescribeLevel(std::shared_ptr<engine::Node> const& node)
     if (!node)
         return "none (no such node)";
     return node->ReadState().String();
+}
+
+// The element that a call names by id; an id that no element of the role's kinds has ends the process.
+std::shared_ptr<engine::Node> NodeOrFatal(engine::Simulator& simulator, std::string_view method, std::int64_t nodeId)
+{
+    auto node = simulator.RetrieveNode(nodeId);
+    if (!node)
+        LogFatal(fmt::format("{}: no node has the id {}", method, nodeId));
+    return node;
+}
+
+// An output reader first, a logic gate second.
+std::shared_ptr<engine::InputReceiver> ReceiverOrFatal(engine::Simulator& simulator, std::string_view method, std::int64_t componentId)
+{
+    std::shared_ptr<engine::InputReceiver> receiver = simulator.RetrieveOutputReader(componentId);
+    if (!receiver)
+        receiver = simulator.RetrieveLogicGate(componentId);
+    if (!receiver)
+        LogFatal(fmt::format("{}: no output reader or logic gate has the id {}", method, componentId));
+    return receiver;
+}
+
+// A source first, a logic gate second.
+std::shared_ptr<engine::OutputProvider> ProviderOrFatal(engine::Simulator& simulator, std::string_view method, std::int64_t componentId)
+{
+    std::shared_ptr<engine::OutputProvider> provider = simulator.RetrieveSource(componentId);
+    if (!provider)
+        provider = simulator.RetrieveLogicGate(componentId);
+    if (!provider)
+        LogFatal(fmt::format("{}: no source or logic gate has the id {}", method, componentId));
+    return provider;
 }
 
 } // namespace
@@ -76,52 +108,34 @@ std::int64_t Backend::CreateOutput()
 
 void Backend::AttachNodeToInput(std::int64_t nodeId, std::int64_t componentId, std::int64_t inputIndex)
 {
-    auto const node = simulator->RetrieveNode(nodeId);
-    if (!node)
-        LogFatal(fmt::format("AttachNodeToInput: no node has the id {}", nodeId));
-    std::shared_ptr<engine::InputReceiver> receiver = simulator->RetrieveOutputReader(componentId);
-    if (!receiver)
-        receiver = simulator->RetrieveLogicGate(componentId);
-    if (!receiver)
-        LogFatal(fmt::format("AttachNodeToInput: no output reader or logic gate has the id {}", componentId));
+    auto const node = NodeOrFatal(*simulator, "AttachNodeToInput", nodeId);
+    auto const receiver = ReceiverOrFatal(*simulator, "AttachNodeToInput", componentId);
     // A refusal (an input out of range or already fed) changes nothing and is not reported.
     (void)simulator->AttachNodeToInput(node, receiver, inputIndex);
 }
 
 void Backend::AttachNodeToOutput(std::int64_t nodeId, std::int64_t componentId)
 {
-    auto const node = simulator->RetrieveNode(nodeId);
-    if (!node)
-        LogFatal(fmt::format("AttachNodeToOutput: no node has the id {}", nodeId));
-    std::shared_ptr<engine::OutputProvider> provider = simulator->RetrieveSource(componentId);
-    if (!provider)
-        provider = simulator->RetrieveLogicGate(componentId);
-    if (!provider)
-        LogFatal(fmt::format("AttachNodeToOutput: no source or logic gate has the id {}", componentId));
+    auto const node = NodeOrFatal(*simulator, "AttachNodeToOutput", nodeId);
+    auto const provider = ProviderOrFatal(*simulator, "AttachNodeToOutput", componentId);
     // A refusal (the net already has a driver) changes nothing and is not reported.
     (void)simulator->AttachNodeToOutput(node, provider);
 }
 
 void Backend::UnattachInputFromNode(std::int64_t componentId, std::int64_t inputIndex)
 {
-    std::shared_ptr<engine::InputReceiver> receiver = simulator->RetrieveOutputReader(componentId);
-    if (!receiver)
-        receiver = simulator->RetrieveLogicGate(componentId);
-    if (!receiver)
-        LogFatal(fmt::format("UnattachInputFromNode: no output reader or logic gate has the id {}", componentId));
+    auto const receiver = ReceiverOrFatal(*simulator, "UnattachInputFromNode", componentId);
     auto const status = simulator->UnattachInputFromNode(receiver, inputIndex);
     if (status.HasError())
         LogLine(status.GetError().message);
 }
 
-void Backend::UnattachOutputFromNode(std::int64_t componentId)
+void Backend::UnattachOutputFromNode(std::int64_t componentId, std::optional<std::int64_t> nodeId)
 {
-    std::shared_ptr<engine::OutputProvider> provider = simulator->RetrieveSource(componentId);
-    if (!provider)
-        provider = simulator->RetrieveLogicGate(componentId);
-    if (!provider)
-        LogFatal(fmt::format("UnattachOutputFromNode: no source or logic gate has the id {}", componentId));
-    auto const status = simulator->UnattachOutputFromNode(provider);
+    auto const provider = ProviderOrFatal(*simulator, "UnattachOutputFromNode", componentId);
+    // Without a node, the provider's first attachment goes.
+    auto const status = nodeId ? simulator->UnattachOutputFromNode(provider, NodeOrFatal(*simulator, "UnattachOutputFromNode", *nodeId))
+                               : simulator->UnattachOutputFromNode(provider);
     if (status.HasError())
         LogLine(status.GetError().message);
 }

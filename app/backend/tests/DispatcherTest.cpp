@@ -2,11 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zintorel::app {
 namespace {
@@ -100,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Dispatch, ArgumentErrors,
         ArgumentCase { "SetSourceState", R"("HIGH")", "not a JSON array" },
         ArgumentCase { "SetSourceState", R"([[0, {"a": [1]}], "HIGH"])", "got an array" },
         ArgumentCase { "CreateSource", R"([1])", "takes 0 arguments, 1 given" },
+        ArgumentCase { "UnattachOutputFromNode", R"([])", "takes 1 to 2 arguments, 0 given" },
+        ArgumentCase { "UnattachOutputFromNode", R"([0, 1, 2])", "takes 1 to 2 arguments, 3 given" },
+        ArgumentCase { "UnattachOutputFromNode", R"([0, "1"])", "argument 2 (nodeId)" },
         ArgumentCase { "SaveFileDialog", R"(["a.ztl", {"nodes": 5}])", "argument 2 (circuit)" }));
 
 TEST(Dispatch, NullLeavesTheZeroValue)
@@ -112,6 +118,26 @@ TEST(Dispatch, NullLeavesTheZeroValue)
     EXPECT_EQ(Call(*backend, "ReadSourceState", "[0]"), R"("HIGH")");
     // A null name and a null circuit decode; the call goes on to the dialog, which is not there yet.
     EXPECT_THAT(Call(*backend, "SaveFileDialog", "[null, null]"), HasSubstr("save dialog cannot be shown"));
+}
+
+TEST(Dispatch, ATrailingOptionalArgumentMayBeLeftOutOrNull)
+{
+    // A source driving two wires: one argument detaches the first; a node id, or null, as the second.
+    auto backend = NewBackend();
+    auto const source = CallForId(*backend, "CreateSource");
+    std::vector<std::int64_t> wires;
+    for (int k = 0; k < 3; ++k) {
+        wires.push_back(CallForId(*backend, "CreateNode"));
+        ASSERT_EQ(Call(*backend, "AttachNodeToOutput", fmt::format("[{}, {}]", wires.back(), source)), "null");
+    }
+    EXPECT_EQ(Call(*backend, "UnattachOutputFromNode", fmt::format("[{}, {}]", source, wires[1])), "null");
+    EXPECT_EQ(Call(*backend, "ReadNodeState", fmt::format("[{}]", wires[1])), R"("UNKNOWN")");
+    EXPECT_EQ(Call(*backend, "ReadNodeState", fmt::format("[{}]", wires[0])), R"("LOW")");
+    EXPECT_EQ(Call(*backend, "UnattachOutputFromNode", fmt::format("[{}]", source)), "null");
+    EXPECT_EQ(Call(*backend, "ReadNodeState", fmt::format("[{}]", wires[0])), R"("UNKNOWN")");
+    EXPECT_EQ(Call(*backend, "ReadNodeState", fmt::format("[{}]", wires[2])), R"("LOW")");
+    EXPECT_EQ(Call(*backend, "UnattachOutputFromNode", fmt::format("[{}, null]", source)), "null");
+    EXPECT_EQ(Call(*backend, "ReadNodeState", fmt::format("[{}]", wires[2])), R"("UNKNOWN")");
 }
 
 TEST(Dispatch, TakesTheLargestAndSmallestIntegers)

@@ -199,6 +199,38 @@ TEST_F(EditingMethods, OutputDetachRemovesTheFirstAttachmentOfTheComponent)
     EXPECT_EQ(Level("ReadNodeState", b), R"("HIGH")");
 }
 
+TEST_F(EditingMethods, AnOutputDrivesEveryWireAndADetachNamingAWireRemovesThatOne)
+{
+    // A switch on three unlinked wires, each to a lamp.
+    auto const source = CallForId(*backend, "CreateSource");
+    std::vector<std::int64_t> wires;
+    std::vector<std::int64_t> lamps;
+    for (int k = 0; k < 3; ++k) {
+        wires.push_back(CallForId(*backend, "CreateNode"));
+        lamps.push_back(CallForId(*backend, "CreateOutput"));
+        EXPECT_EQ(Call(*backend, "AttachNodeToOutput", Args(wires[k], source)), "null");
+        EXPECT_EQ(Call(*backend, "AttachNodeToInput", Args(wires[k], lamps[k], 0)), "null");
+    }
+    EXPECT_EQ(Call(*backend, "SetSourceState", fmt::format(R"([{}, "HIGH"])", source)), "null");
+    for (auto const lamp : lamps)
+        EXPECT_EQ(Level("ReadOutputState", lamp), R"("HIGH")");
+
+    EXPECT_EQ(Call(*backend, "UnattachOutputFromNode", Args(source, wires[1])), "null");
+    EXPECT_EQ(Level("ReadNodeState", wires[1]), R"("UNKNOWN")");
+    EXPECT_EQ(Call(*backend, "SetSourceState", fmt::format(R"([{}, "LOW"])", source)), "null");
+    EXPECT_EQ(Level("ReadOutputState", lamps[0]), R"("LOW")");
+    EXPECT_EQ(Level("ReadOutputState", lamps[1]), R"("UNKNOWN")");
+    EXPECT_EQ(Level("ReadOutputState", lamps[2]), R"("LOW")");
+
+    // A wire that the component no longer drives: the engine's refusal is written and the call completes.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Call(*backend, "UnattachOutputFromNode", Args(source, wires[1])), "null");
+    auto const log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::ranges::count(log, '\n'), 1) << log;
+    EXPECT_EQ(Level("ReadNodeState", wires[0]), R"("LOW")");
+    EXPECT_EQ(Level("ReadNodeState", wires[2]), R"("LOW")");
+}
+
 TEST_F(EditingMethods, InputDetachLeavesTheReaderUnknown)
 {
     auto const c = BuildChain(*backend);

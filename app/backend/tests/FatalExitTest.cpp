@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(FatalExits, FatalIds,
         FatalCase { "AttachNodeToOutput", "[0, 4]", "4" }, // an output reader drives nothing
         FatalCase { "UnattachInputFromNode", "[2, 0]", "2" },
         FatalCase { "UnattachOutputFromNode", "[4]", "4" },
+        FatalCase { "UnattachOutputFromNode", "[4, 0]", "4" }, // the component is looked up first
+        FatalCase { "UnattachOutputFromNode", "[2, 77]", "77" },
+        FatalCase { "UnattachOutputFromNode", "[2, 1]", "1" }, // a net id
         FatalCase { "SetSourceState", R"([3, "HIGH"])", "3" },
         FatalCase { "SetSourceState", R"([99, "nonsense"])", "99" },
         FatalCase { "ReadSourceState", "[3]", "3" },

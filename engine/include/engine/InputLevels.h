@@ -67,19 +67,6 @@ public:
         return level != nullptr ? *level : LevelUnknown;
     }
 
-    // The levels of inputs 0 to `inputs` - 1 side by side, when the map holds exactly those first, in
-    // that order (as the engine builds it for a gate fed at every input); otherwise nothing.
-    Level const* InOrder(std::int64_t inputs) const
-    {
-        if (inputs < 0 || static_cast<std::size_t>(inputs) > count)
-            return nullptr;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(inputs); ++i) {
-            if (inlineIndexes[i] != static_cast<std::int64_t>(i))
-                return nullptr;
-        }
-        return inlineLevels.data();
-    }
-
     std::size_t Size() const { return count + overflowEntries.size(); }
     bool Empty() const { return Size() == 0; }
 

@@ -1,60 +1,69 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace zintorel::engine {
 
-// A logic level: a short text. "L" is low, "H" is high and the empty text, the zero value, is unknown.
-// Two levels are equal when their texts are equal; any other text is a level outside the table.
+struct LevelTable;
+
+// A logic level: one of three values, one byte. Low is "L", high is "H" and unknown, the zero value, is the
+// empty text. Only the level table below makes levels; everyone else copies its three constants.
 class Level {
 public:
-    Level() = default;
-    explicit Level(std::string text)
-        : text(std::move(text))
-    {
-    }
+    constexpr Level() = default;
 
-    std::string const& Text() const { return text; }
+    // The level's text: "L", "H" or the empty text.
+    constexpr std::string_view Text() const { return texts[static_cast<std::size_t>(value)]; }
 
-    // The level word of this level ("LOW", "HIGH", "UNKNOWN"), or the empty text for a level outside
-    // `levelNames`. Takes no lock: the table never changes.
+    // The level word of this level ("LOW", "HIGH", "UNKNOWN") from `levelNames`. Takes no lock: the table
+    // never changes.
     std::string String() const;
 
-    bool operator==(Level const& other) const
-    {
-        // Levels are almost always one character or none: compare those without a library call.
-        auto const size = text.size();
-        if (size != other.text.size())
-            return false;
-        if (size == 0)
-            return true;
-        if (size == 1)
-            return text[0] == other.text[0];
-        return text == other.text;
-    }
+    constexpr bool operator==(Level const&) const = default;
+
+    // The level's row in a table of three, for tables indexed by level: 0 unknown, 1 low, 2 high.
+    constexpr std::size_t Index() const { return static_cast<std::size_t>(value); }
 
 private:
-    std::string text;
+    friend struct LevelTable;
+
+    enum class Value : std::uint8_t { Unknown, Low, High };
+    static constexpr std::array<std::string_view, 3> texts { "", "L", "H" };
+
+    constexpr explicit Level(Value value)
+        : value(value)
+    {
+    }
+
+    Value value { Value::Unknown };
 };
 
-inline Level const LevelLow { "L" };
-inline Level const LevelHigh { "H" };
-inline Level const LevelUnknown {};
-
 struct LevelName {
-    std::string_view level;
+    Level level;
+    std::string_view text;
     std::string_view word;
 };
 
-// The fixed table from level text to level word, in the order "L", "H", unknown. Constant-initialised,
-// so it is complete before any engine operation can run, and only read afterwards.
+// The fixed table of the three levels with their texts and level words, in the order "L", "H",
+// unknown. Constant-initialised, so it is complete before any engine operation can run, and only read
+// afterwards.
+struct LevelTable {
+    static constexpr Level low { Level::Value::Low };
+    static constexpr Level high { Level::Value::High };
+    static constexpr Level unknown { Level::Value::Unknown };
+};
+
+inline constexpr Level LevelLow = LevelTable::low;
+inline constexpr Level LevelHigh = LevelTable::high;
+inline constexpr Level LevelUnknown = LevelTable::unknown;
+
 inline constexpr std::array<LevelName, 3> levelNames { {
-    { "L", "LOW" },
-    { "H", "HIGH" },
-    { "", "UNKNOWN" },
+    { LevelLow, "L", "LOW" },
+    { LevelHigh, "H", "HIGH" },
+    { LevelUnknown, "", "UNKNOWN" },
 } };
 
 } // namespace zintorel::engine

@@ -11,7 +11,7 @@
 
 namespace zintorel::engine {
 
-class Simulator;
+class Propagator;
 
 // A gate kind's evaluation function: the levels of the inputs in input order (exactly the gate's
 // `inputCount` of them) to the output level. No state, no side effect.
@@ -21,7 +21,10 @@ using EvaluationFunction = Level (*)(std::span<Level const> inputs);
 // `LevelUnknown` until its first evaluation.
 class LogicGate final : public OutputProvider, public InputReceiver {
 public:
-    LogicGate(Simulator* simulator, std::int64_t id, std::int64_t inputCount, EvaluationFunction evaluate);
+    // Gates have one or two inputs.
+    static constexpr std::int64_t maxInputCount = 2;
+
+    LogicGate(Propagator* simulator, std::int64_t id, std::int64_t inputCount, EvaluationFunction evaluate);
 
     std::int64_t GetId() const override { return id; }
     std::int64_t InputCount() const override { return inputCount; }
@@ -39,11 +42,13 @@ public:
 private:
     friend class Simulator;
 
-    Simulator* const simulator;
+    Propagator* const simulator;
     std::int64_t const id;
-    std::int64_t const inputCount;
     EvaluationFunction const evaluate;
+    std::int16_t const inputCount;
     Level outputLevel;
+    // Where the engine that made the gate keeps it; set by that engine.
+    std::uint32_t number { static_cast<std::uint32_t>(-1) };
 };
 
 } // namespace zintorel::engine

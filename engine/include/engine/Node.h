@@ -3,23 +3,22 @@
 #include "engine/EngineLocked.h"
 #include "engine/Level.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace zintorel::engine {
 
-class Simulator;
+class Propagator;
 
 // A wire: carries one level. Its net is held by its entry in the registry, not by the node.
 class Node final {
 public:
-    Node(std::int64_t id, Simulator* simulator);
+    Node(std::int64_t id, Propagator* simulator);
 
     std::int64_t GetId() const { return id; }
 
     // Entry operation: the carried level, read under the engine lock.
     Level ReadState() const;
-    Level const& ReadState(EngineLocked) const { return state; }
+    Level ReadState(EngineLocked) const { return state; }
 
     // Inside the engine: when `level` differs from the carried one, stores it and propagates from this
     // node through the node's own simulator; an equal level does nothing.
@@ -29,10 +28,10 @@ private:
     friend class Simulator;
 
     std::int64_t const id;
-    Simulator* const simulator;
+    Propagator* const simulator;
     Level state;
-    // Where the node's entry stands in its simulator's registry; set by the simulator that registers it.
-    std::size_t entryPosition { static_cast<std::size_t>(-1) };
+    // Where the node's entry stands in the registry of the engine that made it; set by that engine.
+    std::uint32_t number { static_cast<std::uint32_t>(-1) };
 };
 
 } // namespace zintorel::engine

@@ -9,12 +9,12 @@
 
 namespace zintorel::engine {
 
-class Simulator;
+class Propagator;
 
 // An element with one input whose level is read from outside the engine. It drives no net.
 class OutputReader final : public InputReceiver {
 public:
-    OutputReader(Simulator* simulator, std::int64_t id);
+    OutputReader(Propagator* simulator, std::int64_t id);
 
     std::int64_t GetId() const override { return id; }
     std::int64_t InputCount() const override { return 1; }
@@ -26,14 +26,16 @@ public:
 
     // Entry operation: the level last read at the input, read under the engine lock.
     Level ReadState() const;
-    Level const& ReadState(EngineLocked) const { return state; }
+    Level ReadState(EngineLocked) const { return state; }
 
 private:
     friend class Simulator;
 
-    Simulator* const simulator;
+    Propagator* const simulator;
     std::int64_t const id;
     Level state;
+    // Where the engine that made the reader keeps it; set by that engine.
+    std::uint32_t number { static_cast<std::uint32_t>(-1) };
 };
 
 } // namespace zintorel::engine

@@ -10,20 +10,19 @@
 #include "engine/LogicGate.h"
 #include "engine/Node.h"
 #include "engine/NodeEntry.h"
+#include "engine/NumberList.h"
 #include "engine/OutputAttachment.h"
 #include "engine/OutputProvider.h"
 #include "engine/OutputReader.h"
-#include "engine/PositionList.h"
 #include "engine/PropagationObserver.h"
+#include "engine/Propagator.h"
 #include "engine/Source.h"
 
 #include <zintorel/Result.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -43,7 +42,13 @@ namespace zintorel::engine {
 // cascade makes at most `cascadeStepLimit` steps (node changes and receiver evaluations); at the bound
 // it stops, the operation that started it returns as it would otherwise, and the engine stays usable
 // with the levels as they then stand.
-class Simulator {
+//
+// Inside, the engine's own elements are numbered per kind in creation order and stored side by side;
+// the attachment lists are kept as records of those numbers, with an index at each end, so that every
+// walk gives the first matches and the orders of the plain lists without walking them. Elements that
+// another engine or a caller made (a receiver of a caller's own kind, a node that the registry does not
+// hold) are accepted as well and found through a table of their own.
+class Simulator final : public Propagator {
 public:
     static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
 
@@ -78,13 +83,20 @@ public:
     Status AttachNodeToInput(std::shared_ptr<Node> const& node, std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
     Status AttachNodeToOutput(std::shared_ptr<Node> const& node, std::shared_ptr<OutputProvider> const& provider);
     Status UnattachInputFromNode(std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
+    // Detaches the provider's first output attachment, or its attachment to `node`; resets that node.
     Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider);
+    Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node);
 
-    // Inside the engine: the three steps of a cascade. Called from within a running cascade, each adds its
-    // work to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
-    void PropagateFromSource(OutputProvider const& provider, EngineLocked);
+    // Inside the engine: the steps of a cascade. Called from within a running cascade, each adds its work
+    // to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
+    // `PropagateFromSource` sets the net of every output attachment of the provider, in list order, the
+    // whole cascade of one net before the next net is set.
+    std::mutex& EngineMutex() const override { return engineMutex; }
+    void PropagateFromSource(OutputProvider const& provider, EngineLocked) override;
+    void PropagateFromSource(Source const& source, EngineLocked) override;
+    void PropagateFromSource(LogicGate const& gate, EngineLocked) override;
+    void PropagateFromNode(Node const& node, EngineLocked) override;
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
-    void PropagateFromNode(Node const& node, EngineLocked);
 
     // Inspection, for tests and diagnostics: copies of the node entries and of the attachment lists in
     // list order, and the observer that sees every cascade step (none to stop observing).
@@ -94,110 +106,130 @@ public:
     void SetPropagationObserver(PropagationObserver* observer);
 
 private:
-    friend class Source;
-    friend class LogicGate;
-    friend class OutputReader;
-    friend class Node;
+    using Number = std::uint32_t;
+    static constexpr Number none = ~Number { 0 };
 
-    // The indexes over the plain lists. Every position list below is kept sorted, so its first element
-    // and its order are those of a walk over the list that it indexes; an append adds the new position
-    // at the end, and a removal that moves the list's last record into the freed place moves its position
-    // too. The registry of a simulator only grows (nothing reaches its remove operations), so node entry
-    // positions never change.
-    using Positions = PositionList;
+    // A receiver or a provider: the engine's own gate, reader or source by number, or a foreign element
+    // by its number in `foreignElements`; the role sits in the top two bits.
+    using Ref = Number;
+    enum Role : Number { GateRole = 0, OwnRole = 1, ForeignRole = 2 };
+    static constexpr Ref MakeRef(Role role, Number number) { return (static_cast<Number>(role) << 30) | number; }
+    static constexpr Role RoleOf(Ref ref) { return static_cast<Role>(ref >> 30); }
+    static constexpr Number NumberOf(Ref ref) { return ref & ((Number { 1 } << 30) - 1); }
+    // A node that feeds an input: a registered node's number, or with the top bit a foreign node's.
+    static constexpr Number foreignNode = Number { 1 } << 31;
 
-    // A net: its id and its members, as positions in the registry's node entries.
-    struct Net {
-        std::int64_t id { 0 };
-        Positions members;
-        // How many output attachments drive nodes of this net.
-        std::int64_t drivenCount { 0 };
+    template<typename Element>
+    class Pool;
+    struct Elements;
+
+    // Per registered node, by number (its place in the registry's node entries). A node founds a net of
+    // its own at creation; `members` and `drivenCount` belong to that net while it lives.
+    struct NodeRecord {
+        NumberList inputs; // positions in `inputRecords` of the inputs that the node feeds
+        NumberList members; // the net's nodes, by number
+        Number net { none }; // the founder of the net that the node belongs to
+        Number output { none }; // the position in `outputRecords` of the attachment that drives the node
+        std::uint32_t drivenCount { 0 }; // output attachments on the net's nodes
     };
-
-    // Per node: the node, its net (registered nodes only) and its positions in the attachment lists.
-    // The net that the node was created in lives beside it: a cascade reaches a node and its net
-    // together.
-    struct NodeIndex {
-        Node* node { nullptr };
-        Net* net { nullptr };
-        Positions inputs;
-        Positions outputs;
-        Net ownNet;
+    struct GateRecord {
+        NumberList outputs;
+        Number inputs[LogicGate::maxInputCount] { none, none };
+        // The gate's evaluation function over every pair of input levels, in `truthTables`.
+        std::uint32_t table { 0 };
     };
-
-    // Per provider and receiver (one record for a gate, which plays both roles): its positions in the
-    // attachment lists. The records sit side by side in creation order, so that a cascade along a chain
-    // of gates walks them as one stream.
-    struct ElementIndex {
-        Positions inputs;
-        Positions outputs;
+    // The outputs of one evaluation function, by the levels of inputs 0 and 1 (a one-input function's
+    // by input 0 alone); the evaluation functions have no state, so one table serves every gate of a kind.
+    struct TruthTable {
+        EvaluationFunction evaluate { nullptr };
+        std::int64_t inputCount { 0 };
+        Level outputs[3][3] {};
     };
-    using ProviderIndex = ElementIndex;
-    using ReceiverIndex = ElementIndex;
-
-    // Beside each attachment record, the indexes of its two ends; an input record also repeats what a
-    // cascade reads of its attachment, so that a cascade reads the records alone.
+    struct ForeignRecord {
+        std::shared_ptr<InputReceiver> receiver;
+        std::shared_ptr<OutputProvider> provider;
+        NumberList inputs;
+        NumberList outputs;
+    };
+    struct ForeignNode {
+        std::shared_ptr<Node> node;
+        NumberList inputs;
+    };
     struct InputRecord {
-        NodeIndex* node { nullptr };
-        ReceiverIndex* receiver { nullptr };
-        Node const* attachedNode { nullptr };
-        InputReceiver* receiverElement { nullptr };
+        Number node { 0 };
+        Ref receiver { 0 };
         std::int64_t inputIndex { 0 };
     };
-
     struct OutputRecord {
-        NodeIndex* node { nullptr };
-        ProviderIndex* provider { nullptr };
+        Number node { 0 };
+        Ref provider { 0 };
     };
 
-    // The loop of one nested call of a cascade: a walk over `positions` from `cursor`, either over a
-    // net's members (setting `level`) or over a node's input attachments.
+    // The loop of one nested call of a cascade: a walk over `count` numbers from `items`: a net's members
+    // (setting `level`), a node's input attachments, or a provider's output attachments (setting each
+    // net to the provider's output as it then stands).
     struct CascadeFrame {
-        enum class Kind { SetNet, FromNode };
+        enum class Kind : std::uint8_t { SetNet, FromNode, FromProvider };
+        Number const* items { nullptr };
+        Number count { 0 };
+        Ref provider { 0 };
         Kind kind { Kind::SetNet };
-        Positions const* positions { nullptr };
-        std::size_t cursor { 0 };
         Level level {};
     };
 
-    std::shared_ptr<LogicGate> AddGate(GateFactory factory);
-    void ReEvaluate(InputReceiver& receiver, ReceiverIndex& index, EngineLocked);
-    InputLevels InputLevelsOf(ReceiverIndex const& index) const;
-    bool IsRegistered(Node const& node) const;
-    NodeIndex* FindNodeIndex(Node const& node);
-    NodeIndex& NodeIndexFor(Node const& node);
-    ProviderIndex* FindProviderIndex(OutputProvider const& provider);
-    ProviderIndex& ProviderIndexFor(OutputProvider const& provider);
-    ReceiverIndex* FindReceiverIndex(InputReceiver const& receiver);
-    ReceiverIndex& ReceiverIndexFor(InputReceiver const& receiver);
-    void RemoveInputAttachment(std::size_t position);
-    void RemoveOutputAttachment(std::size_t position);
-    void SetLevelOfNet(Net const& net, Level level);
-    void PushFrame(CascadeFrame frame);
+    std::shared_ptr<LogicGate> AddGate(GateKind kind);
+    std::uint32_t TruthTableOf(GateKind kind);
+
+    // Finding the engine's own elements, and making records for foreign ones when `create` is set.
+    bool Owns(Node const& node) const;
+    bool OwnsGate(LogicGate const& gate) const;
+    Number NodeNumberOf(Node const& node, std::shared_ptr<Node> const* handle);
+    Ref ReceiverOf(InputReceiver const& receiver, std::shared_ptr<InputReceiver> const* handle);
+    Ref ProviderOf(OutputProvider const& provider, std::shared_ptr<OutputProvider> const* handle);
+    Number ForeignNumberOf(void const* element, bool create);
+
+    NumberList& InputsOfNode(Number node);
+    NumberList& OutputsOf(Ref provider);
+    Level StateOfInput(Number position) const;
+    Level OutputOf(Ref provider) const;
+    OutputProvider const& ProviderObject(Ref provider) const;
+    InputReceiver& ReceiverObject(Ref receiver) const;
+    InputLevels InputLevelsOf(Ref receiver) const;
+    std::shared_ptr<Node> NodeHandle(Number node) const;
+    std::shared_ptr<InputReceiver> ReceiverHandle(Ref receiver) const;
+    std::shared_ptr<OutputProvider> ProviderHandle(Ref provider) const;
+    Number InputPositionOf(Ref receiver, std::int64_t index) const;
+
+    void Evaluate(Ref receiver);
+    Level EvaluateGate(LogicGate const& gate, GateRecord const& record) const;
+    void PropagateFrom(Ref provider);
+    void SetLevelOfNet(Number founder, Level level);
+    void RemoveInputAttachment(Number position);
+    void RemoveOutputAttachment(Number position);
+    void DetachOutputAt(Number position);
+    void PushFrame(CascadeFrame const& frame);
     void RunCascade();
-    bool CountStep();
 
     std::unique_ptr<IdSequence> idSequence;
     std::unique_ptr<ElementRegistry> registry;
     std::mutex attachMutex;
-    std::vector<OutputAttachment> outputAttachments;
-    std::vector<InputAttachment> inputAttachments;
     mutable std::mutex engineMutex;
 
-    // The indexes take their memory from a pool of their own, apart from the elements, so that the
-    // elements of a circuit built in one go lie close together. Used under the engine lock only.
-    std::pmr::unsynchronized_pool_resource indexMemory;
-    std::pmr::unordered_map<std::int64_t, Net*> netsById { &indexMemory };
-    std::pmr::deque<NodeIndex> nodeIndexes { &indexMemory }; // beside the registry's node entries
-    std::pmr::unordered_map<Node const*, NodeIndex> foreignNodeIndexes { &indexMemory }; // nodes that this registry does not hold
-    std::pmr::deque<ElementIndex> elementIndexes { &indexMemory };
-    std::pmr::unordered_map<OutputProvider const*, ElementIndex*> providerIndexes { &indexMemory };
-    std::pmr::unordered_map<InputReceiver const*, ElementIndex*> receiverIndexes { &indexMemory };
-    std::vector<InputRecord> inputRecords; // beside `inputAttachments`
-    std::vector<OutputRecord> outputRecords; // beside `outputAttachments`
-    // The receiver being evaluated, so that the propagation from it (when it is a gate) needs no lookup.
-    void const* evaluatedElement { nullptr };
-    ElementIndex* evaluatedIndex { nullptr };
+    // The engine's own elements; the handles that it hands out share the ownership of this storage.
+    std::shared_ptr<Elements> elements;
+    std::vector<NodeRecord> nodeRecords;
+    std::vector<GateRecord> gateRecords;
+    std::vector<TruthTable> truthTables;
+    std::vector<NumberList> sourceOutputs; // per source, by number
+    std::vector<Number> readerInputs; // per reader, by number
+    std::vector<ForeignRecord> foreignElements;
+    std::vector<ForeignNode> foreignNodes;
+    std::unordered_map<void const*, Number> foreignNumbers; // by element object
+    std::unordered_map<Node const*, Number> foreignNodeNumbers;
+    NumberLists lists;
+    // The attachment lists `inputAttachments` and `outputAttachments`, in list order.
+    std::vector<InputRecord> inputRecords;
+    std::vector<OutputRecord> outputRecords;
 
     std::int64_t const cascadeStepLimit;
     std::vector<CascadeFrame> cascade;

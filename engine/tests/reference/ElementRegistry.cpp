@@ -1,5 +1,10 @@
 #include "reference/ElementRegistry.h"
 
+#include <engine/LogicGate.h>
+#include <engine/Node.h>
+#include <engine/OutputReader.h>
+#include <engine/Source.h>
+
 #include "EngineError.h"
 
 #include <string>
@@ -9,29 +14,16 @@ namespace zintorel::engine::reference {
 
 namespace {
 
-struct KindErrors {
-    std::string_view idTaken;
-    std::string_view alreadyRegistered;
-    std::string_view notRegistered;
-    std::string_view word;
-};
-
-constexpr KindErrors sourceErrors { ErrorKind::SourceIdTaken, ErrorKind::SourceAlreadyRegistered, ErrorKind::SourceNotRegistered, "source" };
-constexpr KindErrors gateErrors { ErrorKind::LogicGateIdTaken, ErrorKind::LogicGateAlreadyRegistered, ErrorKind::LogicGateNotRegistered, "logic gate" };
-constexpr KindErrors readerErrors { ErrorKind::OutputReaderIdTaken, ErrorKind::OutputReaderAlreadyRegistered, ErrorKind::OutputReaderNotRegistered, "output reader" };
-constexpr KindErrors nodeErrors { ErrorKind::NodeIdTaken, ErrorKind::NodeAlreadyRegistered, ErrorKind::NodeNotRegistered, "node" };
-
 // The first entry that has the id or refers to the element decides; within one entry the id comes first.
 template<typename Entry, typename Element>
 Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, KindErrors const& errors)
 {
     for (auto const& entry : entries) {
         if (entry.id == id) {
-            return MakeError(errors.idTaken, "a " + std::string(errors.word) + " is already registered with id " + std::to_string(id),
-                ErrorFieldName::Id, id);
+            return errors.IdTaken(id);
         }
         if (entry.element.get() == element)
-            return MakeError(errors.alreadyRegistered, "this " + std::string(errors.word) + " is already registered");
+            return errors.AlreadyRegistered();
     }
     return {};
 }
@@ -58,7 +50,7 @@ Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors co
             return {};
         }
     }
-    return MakeError(errors.notRegistered, "this " + std::string(errors.word) + " is not registered");
+    return errors.NotRegistered();
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "reference/LogicGateEntry.h"
-#include "reference/NodeEntry.h"
-#include "reference/OutputReaderEntry.h"
-#include "reference/SourceEntry.h"
+#include <engine/LogicGateEntry.h>
+#include <engine/NodeEntry.h>
+#include <engine/OutputReaderEntry.h>
+#include <engine/SourceEntry.h>
 
 #include <zintorel/Result.h>
 
@@ -14,10 +14,14 @@
 
 namespace zintorel::engine::reference {
 
-class Source;
-class LogicGate;
-class OutputReader;
-class Node;
+using engine::LogicGate;
+using engine::LogicGateEntry;
+using engine::Node;
+using engine::NodeEntry;
+using engine::OutputReader;
+using engine::OutputReaderEntry;
+using engine::Source;
+using engine::SourceEntry;
 
 // The created elements of each kind, in registration order, found by id. Each list is searched from its
 // first entry and the first match wins; a removal moves the list's last entry into the freed place.

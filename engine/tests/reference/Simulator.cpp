@@ -2,6 +2,8 @@
 
 #include "EngineError.h"
 
+#include <engine/GateKinds.h>
+
 #include <string>
 
 namespace zintorel::engine::reference {
@@ -16,10 +18,6 @@ void RemoveSwappingLast(List& list, std::size_t position)
     list.pop_back();
 }
 
-Error InputOutOfRangeError(std::int64_t index)
-{
-    return MakeError(ErrorKind::InputOutOfRange, "input " + std::to_string(index) + " is out of range", ErrorFieldName::Index, index);
-}
 
 } // namespace
 
@@ -83,37 +81,37 @@ std::shared_ptr<LogicGate> Simulator::AddGate(GateFactory factory)
 std::shared_ptr<LogicGate> Simulator::AddNotGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNotGate);
+    return AddGate(engine::NewNotGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddAndGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewAndGate);
+    return AddGate(engine::NewAndGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddOrGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewOrGate);
+    return AddGate(engine::NewOrGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNandGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNandGate);
+    return AddGate(engine::NewNandGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddNorGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewNorGate);
+    return AddGate(engine::NewNorGate);
 }
 
 std::shared_ptr<LogicGate> Simulator::AddXorGate()
 {
     std::lock_guard lock(engineMutex);
-    return AddGate(NewXorGate);
+    return AddGate(engine::NewXorGate);
 }
 
 // Lookup -----------------------------------------------------------------------------------------------
@@ -176,7 +174,7 @@ InputLevels Simulator::InputLevelsOf(InputReceiver const& receiver) const
     InputLevels inputs;
     for (auto const& attachment : inputAttachments) {
         if (attachment.receiver.get() == &receiver)
-            inputs.Set(attachment.inputIndex, attachment.attachedNode->state);
+            inputs.Set(attachment.inputIndex, attachment.attachedNode->ReadState(Locked()));
     }
     return inputs;
 }
@@ -200,7 +198,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     NodeEntry const* entryA = a ? FindNodeEntry(*a) : nullptr;
     NodeEntry const* entryB = b ? FindNodeEntry(*b) : nullptr;
     if (entryA == nullptr || entryB == nullptr)
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot link nodes: a node is not registered");
+        return LinkNodeNotRegisteredError();
 
     auto const netA = entryA->netId;
     auto const netB = entryB->netId;
@@ -220,7 +218,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
             }
         }
         if (drivenA && drivenB)
-            return MakeError(ErrorKind::NetsBothDriven, "cannot link nodes: both nets are driven");
+            return NetsBothDrivenError();
     }
 
     auto const from = drivenB ? netA : netB;
@@ -231,7 +229,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     }
 
     if (drivenA || drivenB)
-        PropagateFromSource(*driver, EngineLocked {});
+        PropagateFromSource(*driver, Locked());
     return {};
 }
 
@@ -246,10 +244,10 @@ Status Simulator::AttachNodeToInput(std::shared_ptr<Node> const& node, std::shar
         return InputOutOfRangeError(index);
     for (auto const& attachment : inputAttachments) {
         if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index)
-            return MakeError(ErrorKind::InputTaken, "input " + std::to_string(index) + " is already attached", ErrorFieldName::Index, index);
+            return InputTakenError(index);
     }
     inputAttachments.push_back(InputAttachment { node, receiver, index });
-    ReEvaluate(*receiver, EngineLocked {});
+    ReEvaluate(*receiver, Locked());
     return {};
 }
 
@@ -260,14 +258,14 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
 
     auto const* entry = node ? FindNodeEntry(*node) : nullptr;
     if (entry == nullptr)
-        return MakeError(ErrorKind::NodeNotRegistered, "cannot attach an output: the node is not registered");
+        return OutputNodeNotRegisteredError();
     auto const net = entry->netId;
     if (NetIsDriven(net))
-        return MakeError(ErrorKind::NetAlreadyDriven, "cannot attach an output: the node's net is already driven");
+        return NetAlreadyDrivenError();
 
     outputAttachments.push_back(OutputAttachment { node, provider });
-    auto const level = provider->CurrentOutput(EngineLocked {});
-    SetNetLevel(net, level, EngineLocked {});
+    auto const level = provider->CurrentOutput(Locked());
+    SetNetLevel(net, level, Locked());
     return {};
 }
 
@@ -281,11 +279,11 @@ Status Simulator::UnattachInputFromNode(std::shared_ptr<InputReceiver> const& re
         auto const& attachment = inputAttachments[i];
         if (attachment.receiver.get() == receiver.get() && attachment.inputIndex == index) {
             RemoveSwappingLast(inputAttachments, i);
-            ReEvaluate(*receiver, EngineLocked {});
+            ReEvaluate(*receiver, Locked());
             return {};
         }
     }
-    return MakeError(ErrorKind::InputNotAttached, "input " + std::to_string(index) + " is not attached", ErrorFieldName::Index, index);
+    return InputNotAttachedError(index);
 }
 
 Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider)
@@ -294,41 +292,59 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
 
     for (std::size_t i = 0; i < outputAttachments.size(); ++i) {
         if (outputAttachments[i].provider.get() == provider.get()) {
-            auto node = outputAttachments[i].attachedNode;
-            RemoveSwappingLast(outputAttachments, i);
-            node->SetState(LevelUnknown, EngineLocked {});
+            DetachOutputAt(i);
             return {};
         }
     }
-    return MakeError(ErrorKind::OutputNotAttached, "the output is not attached");
+    return OutputNotAttachedError();
+}
+
+Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node)
+{
+    std::lock_guard lock(engineMutex);
+
+    for (std::size_t i = 0; i < outputAttachments.size(); ++i) {
+        if (outputAttachments[i].provider.get() == provider.get() && outputAttachments[i].attachedNode.get() == node.get()) {
+            DetachOutputAt(i);
+            return {};
+        }
+    }
+    return OutputNotAttachedToNodeError();
+}
+
+void Simulator::DetachOutputAt(std::size_t position)
+{
+    auto node = outputAttachments[position].attachedNode;
+    RemoveSwappingLast(outputAttachments, position);
+    node->SetState(LevelUnknown, Locked());
 }
 
 // Propagation ------------------------------------------------------------------------------------------
 
-void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked locked)
+void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromSource(provider);
-    OutputAttachment const* first = nullptr;
-    for (auto const& attachment : outputAttachments) {
-        if (attachment.provider.get() == &provider) {
-            first = &attachment;
-            break;
-        }
-    }
-    if (first == nullptr)
-        return;
-    auto const* entry = FindNodeEntry(*first->attachedNode);
-    if (entry == nullptr)
-        return;
-    SetNetLevel(entry->netId, provider.CurrentOutput(locked), locked);
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromProvider, 0, {}, nullptr, &provider, 0 });
+    if (!cascadeRunning)
+        RunCascade();
+}
+
+void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
+{
+    PropagateFromSource(static_cast<OutputProvider const&>(source), locked);
+}
+
+void Simulator::PropagateFromSource(LogicGate const& gate, EngineLocked locked)
+{
+    PropagateFromSource(static_cast<OutputProvider const&>(gate), locked);
 }
 
 void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnSetNetLevel(netId, level);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, 0 });
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, nullptr, 0 });
     if (!cascadeRunning)
         RunCascade();
 }
@@ -337,7 +353,7 @@ void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromNode(node);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, 0 });
+    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, nullptr, 0 });
     if (!cascadeRunning)
         RunCascade();
 }
@@ -367,14 +383,28 @@ void Simulator::RunCascade()
             }
             auto& node = *entries[frame.cursor].element;
             ++frame.cursor;
-            if (node.state == frame.level)
+            if (node.ReadState(Locked()) == frame.level)
                 continue;
             if (!CountStep()) {
                 cut = true;
                 break;
             }
             auto const level = frame.level;
-            node.SetState(level, EngineLocked {});
+            node.SetState(level, Locked());
+        } else if (frame.kind == CascadeFrame::Kind::FromProvider) {
+            // Each output attachment of the provider in turn: the net of its node, if the node has an
+            // entry, set to the provider's output as it stands when that attachment's turn comes.
+            while (frame.cursor < outputAttachments.size() && outputAttachments[frame.cursor].provider.get() != frame.provider)
+                ++frame.cursor;
+            if (frame.cursor == outputAttachments.size()) {
+                cascade.pop_back();
+                continue;
+            }
+            auto const& attachment = outputAttachments[frame.cursor];
+            ++frame.cursor;
+            auto const* provider = frame.provider;
+            if (auto const* entry = FindNodeEntry(*attachment.attachedNode))
+                SetNetLevel(entry->netId, provider->CurrentOutput(Locked()), Locked());
         } else {
             while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
                 ++frame.cursor;
@@ -388,7 +418,7 @@ void Simulator::RunCascade()
                 cut = true;
                 break;
             }
-            ReEvaluate(receiver, EngineLocked {});
+            ReEvaluate(receiver, Locked());
         }
     }
     if (cut) {

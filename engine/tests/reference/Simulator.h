@@ -1,21 +1,22 @@
 #pragma once
 
 #include "reference/ElementRegistry.h"
-#include "reference/EngineLocked.h"
-#include "reference/GateKinds.h"
-#include "reference/InputAttachment.h"
-#include "reference/InputReceiver.h"
-#include "reference/Level.h"
-#include "reference/LogicGate.h"
-#include "reference/Node.h"
-#include "reference/NodeEntry.h"
-#include "reference/OutputAttachment.h"
-#include "reference/OutputProvider.h"
-#include "reference/OutputReader.h"
-#include "reference/PropagationObserver.h"
-#include "reference/Source.h"
 
+#include <engine/EngineLocked.h>
+#include <engine/GateKinds.h>
 #include <engine/IdSequence.h>
+#include <engine/InputAttachment.h>
+#include <engine/InputReceiver.h>
+#include <engine/Level.h>
+#include <engine/LogicGate.h>
+#include <engine/Node.h>
+#include <engine/NodeEntry.h>
+#include <engine/OutputAttachment.h>
+#include <engine/OutputProvider.h>
+#include <engine/OutputReader.h>
+#include <engine/PropagationObserver.h>
+#include <engine/Propagator.h>
+#include <engine/Source.h>
 
 #include <zintorel/Result.h>
 
@@ -26,6 +27,24 @@
 #include <vector>
 
 namespace zintorel::engine::reference {
+
+// The elements are the engine's own; only the lists and their walks differ.
+using engine::EngineLocked;
+using engine::GateFactory;
+using engine::InputAttachment;
+using engine::InputLevels;
+using engine::InputReceiver;
+using engine::Level;
+using engine::LevelHigh;
+using engine::LevelLow;
+using engine::LevelUnknown;
+using engine::LogicGate;
+using engine::Node;
+using engine::OutputAttachment;
+using engine::OutputProvider;
+using engine::OutputReader;
+using engine::PropagationObserver;
+using engine::Source;
 
 // The circuit engine: hands out ids, creates and registers elements, finds them by id, merges nets,
 // keeps the attachments and propagates levels synchronously, depth first.
@@ -40,7 +59,7 @@ namespace zintorel::engine::reference {
 // cascade makes at most `cascadeStepLimit` steps (node changes and receiver evaluations); at the bound
 // it stops, the operation that started it returns as it would otherwise, and the engine stays usable
 // with the levels as they then stand.
-class Simulator {
+class Simulator final : public engine::Propagator {
 public:
     static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
 
@@ -75,13 +94,20 @@ public:
     Status AttachNodeToInput(std::shared_ptr<Node> const& node, std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
     Status AttachNodeToOutput(std::shared_ptr<Node> const& node, std::shared_ptr<OutputProvider> const& provider);
     Status UnattachInputFromNode(std::shared_ptr<InputReceiver> const& receiver, std::int64_t index);
+    // Detaches the provider's first output attachment, or its attachment to `node`; resets that node.
     Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider);
+    Status UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& provider, std::shared_ptr<Node> const& node);
 
-    // Inside the engine: the three steps of a cascade. Called from within a running cascade, each adds its
-    // work to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
-    void PropagateFromSource(OutputProvider const& provider, EngineLocked);
+    // Inside the engine: the steps of a cascade. Called from within a running cascade, each adds its work
+    // to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
+    // `PropagateFromSource` sets the net of every output attachment of the provider, in list order, the
+    // whole cascade of one net before the next net is set.
+    std::mutex& EngineMutex() const override { return engineMutex; }
+    void PropagateFromSource(OutputProvider const& provider, EngineLocked) override;
+    void PropagateFromSource(Source const& source, EngineLocked locked) override;
+    void PropagateFromSource(LogicGate const& gate, EngineLocked locked) override;
+    void PropagateFromNode(Node const& node, EngineLocked) override;
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
-    void PropagateFromNode(Node const& node, EngineLocked);
 
     // Inspection, for tests and diagnostics: copies of the node entries and of the attachment lists in
     // list order, and the observer that sees every cascade step (none to stop observing).
@@ -91,17 +117,13 @@ public:
     void SetPropagationObserver(PropagationObserver* observer);
 
 private:
-    friend class Source;
-    friend class LogicGate;
-    friend class OutputReader;
-    friend class Node;
-
     struct CascadeFrame {
-        enum class Kind { SetNet, FromNode };
+        enum class Kind { SetNet, FromNode, FromProvider };
         Kind kind { Kind::SetNet };
         std::int64_t netId { 0 };
         Level level {};
         Node const* node { nullptr };
+        OutputProvider const* provider { nullptr };
         std::size_t cursor { 0 };
     };
 
@@ -111,7 +133,7 @@ private:
     NodeEntry const* FindNodeEntry(Node const& node) const;
     OutputAttachment const* FirstOutputAttachmentOf(Node const& node) const;
     bool NetIsDriven(std::int64_t netId) const;
-    void PushSetNet(std::int64_t netId, Level const& level);
+    void DetachOutputAt(std::size_t position);
     void RunCascade();
     bool CountStep();
 

@@ -30,7 +30,7 @@ describe('backendBindings', () => {
     ['SaveFileDialog', ['Meu circuito', { circuit_name: 'x' }]],
     ['SetSourceState', [13, 'HIGH']],
     ['UnattachInputFromNode', [14, 1]],
-    ['UnattachOutputFromNode', [15]],
+    ['UnattachOutputFromNode', [15, 16]],
   ];
 
   it.each(table)('%s passes its arguments in order under its call index', async (name, args) => {

@@ -93,6 +93,7 @@ export function UnattachInputFromNode(componentId: number, inputIndex: number): 
   return call(METHOD.UnattachInputFromNode, [componentId, inputIndex], 1);
 }
 
-export function UnattachOutputFromNode(componentId: number): Promise<void> {
-  return call(METHOD.UnattachOutputFromNode, [componentId], 1);
+/** Detaches the component's output from the one wire named. */
+export function UnattachOutputFromNode(componentId: number, nodeId: number): Promise<void> {
+  return call(METHOD.UnattachOutputFromNode, [componentId, nodeId], 1);
 }

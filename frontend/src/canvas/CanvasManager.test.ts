@@ -268,7 +268,10 @@ describe('CanvasManager', () => {
         'UnattachOutputFromNode',
       ]);
       expect(backend.argsOf('UnattachInputFromNode')).toEqual([[await gate.id, 1]]);
-      expect(backend.argsOf('UnattachOutputFromNode')).toEqual([[sourceId], [sourceId]]);
+      expect(backend.argsOf('UnattachOutputFromNode')).toEqual([
+        [sourceId, await second.id],
+        [sourceId, await first.id],
+      ]);
 
       circuitStore.clear();
       const before = backend.calls.length;

@@ -131,7 +131,10 @@ describe('ConnectionManager', () => {
       ]);
       expect(manager.getConnections()).toHaveLength(2);
       await w.clear();
-      expect(backend.named('UnattachOutputFromNode')).toEqual([[await left.id], [await right.id]]);
+      expect(backend.named('UnattachOutputFromNode')).toEqual([
+        [await left.id, await w.id],
+        [await right.id, await w.id],
+      ]);
       expect(manager.getConnections()).toEqual([]);
     });
 
@@ -143,7 +146,7 @@ describe('ConnectionManager', () => {
       await manager.addConnection(w, lamp.input);
       // As a deletion does it: every clear started at once, none awaited.
       await Promise.all([w.clear(), lamp.clear(), source.clear()]);
-      expect(backend.named('UnattachOutputFromNode')).toEqual([[await source.id]]);
+      expect(backend.named('UnattachOutputFromNode')).toEqual([[await source.id, await w.id]]);
       expect(backend.named('UnattachInputFromNode')).toEqual([[await lamp.id, 0]]);
     });
 
@@ -155,7 +158,8 @@ describe('ConnectionManager', () => {
       const setConnected = vi.spyOn(source.output, 'setConnected');
       await one.clear();
       expect(setConnected).toHaveBeenLastCalledWith(false);
-      expect(backend.named('UnattachOutputFromNode')).toEqual([[await source.id]]);
+      // The detach names the deleted wire, so the other one stays driven.
+      expect(backend.named('UnattachOutputFromNode')).toEqual([[await source.id, await one.id]]);
       expect(manager.getConnections()).toEqual([{ node: two, terminal: source.output }]);
     });
 

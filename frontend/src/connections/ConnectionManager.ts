@@ -96,7 +96,8 @@ export class ConnectionManager {
     terminal.setConnected(false);
     const componentId = await terminal.elementId();
     if (terminal.type === 'OUTPUT') {
-      await UnattachOutputFromNode(componentId);
+      // An output may drive several wires: the detach names this one.
+      await UnattachOutputFromNode(componentId, await node.id);
     } else {
       await UnattachInputFromNode(componentId, terminal.connectorIndex());
     }

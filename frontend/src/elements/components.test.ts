@@ -211,7 +211,7 @@ describe('deleting a gate', () => {
     expect(backend.named('UnattachOutputFromNode')).toEqual([]);
     backend.release('UnattachInputFromNode');
     await cleared;
-    expect(backend.named('UnattachOutputFromNode')).toEqual([[id]]);
+    expect(backend.named('UnattachOutputFromNode')).toEqual([[id, await wires[2].id]]);
   });
 
   it('sends nothing for terminals that were never attached', async () => {

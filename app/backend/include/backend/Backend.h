@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,8 @@ struct Backend {
     std::int64_t CreateSource();
     Status LinkNodes(std::int64_t nodeAId, std::int64_t nodeBId);
     void UnattachInputFromNode(std::int64_t componentId, std::int64_t inputIndex);
-    void UnattachOutputFromNode(std::int64_t componentId);
+    // Detaches the component's output from the node, or, without a node, its first output attachment.
+    void UnattachOutputFromNode(std::int64_t componentId, std::optional<std::int64_t> nodeId);
 
     // Levels.
     std::string ReadNodeState(std::int64_t nodeId);
