@@ -193,6 +193,44 @@ TEST_F(DeviceServerTest, RefusedUpgradesAreAnsweredAndRegisterNothing)
     EXPECT_TRUE(store->WaitUntil([&] { return store->GetConnectionMetadata(0).HasError(); }));
 }
 
+TEST_F(DeviceServerTest, AnOriginIsTrustedOnlyBesideAHostThatIsAnAddressOrLocalhost)
+{
+    struct HostCase {
+        std::string host;
+        std::string origin; // none when empty
+        http::status expected;
+    };
+    auto const p = std::to_string(port);
+    std::vector<HostCase> const cases {
+        // A name that resolves to this machine, with a matching Origin: a page of that site.
+        { "rebind.example:" + p, "http://rebind.example:" + p, http::status::forbidden },
+        { "rebind.example", "http://rebind.example", http::status::forbidden },
+        { "127.0.0.1.example:" + p, "http://127.0.0.1.example:" + p, http::status::forbidden },
+        { "::1", "http://::1", http::status::forbidden },
+        { "[::1:" + p, "http://[::1:" + p, http::status::forbidden },
+        { "127.0.0.1:x", "http://127.0.0.1:x", http::status::forbidden },
+        // Addresses and localhost, with or without a port.
+        { "127.0.0.1", "http://127.0.0.1", http::status::switching_protocols },
+        { "localhost:" + p, "http://localhost:" + p, http::status::switching_protocols },
+        { "LocalHost", "http://localhost", http::status::switching_protocols },
+        { "[::1]:" + p, "http://[::1]:" + p, http::status::switching_protocols },
+        { "[::1]", "https://[::1]", http::status::switching_protocols },
+        // Boards send no Origin: any Host goes.
+        { "board.example:" + p, "", http::status::switching_protocols },
+    };
+    for (auto const& [host, origin, expected] : cases) {
+        http::request<http::string_body> request { http::verb::get, "/", 11 };
+        request.set(http::field::host, host);
+        request.set(http::field::connection, "Upgrade");
+        request.set(http::field::upgrade, "websocket");
+        request.set(http::field::sec_websocket_version, "13");
+        request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+        if (!origin.empty())
+            request.set(http::field::origin, origin);
+        EXPECT_EQ(Exchange(port, request).result(), expected) << host << " " << origin;
+    }
+}
+
 TEST_F(DeviceServerTest, SendCommandArrivesAsOneWholeTextMessage)
 {
     std::unique_ptr<TestBoard> board;

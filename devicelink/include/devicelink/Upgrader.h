@@ -16,7 +16,7 @@ namespace zintorel::devicelink {
 inline constexpr char const* UpgradeRefusedKind = "UpgradeRefused";
 
 // Upgrade settings: no handshake time limit, no subprotocol, no compression; an Origin header, when
-// present, must name the request's own host; a message larger than `maxMessageBytes` closes the
+// present, must name the request's own host, and that host must be an IP address or localhost; a message larger than `maxMessageBytes` closes the
 // connection.
 struct Upgrader {
     std::size_t readBufferBytes { 1024 };
