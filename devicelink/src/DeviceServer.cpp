@@ -76,7 +76,7 @@ void ServeConnection(ConnectionTask& task)
     beast::flat_buffer buffer;
     HttpRequest request;
     http::read(task.socket, buffer, request, ec);
-    ResponseWriter response(std::move(task.socket), task.runtime);
+    ResponseWriter response(std::move(task.socket), task.runtime, std::move(buffer));
     if (ec) {
         // Not HTTP at all, or too large: answered as a bad request, like any server would.
         if (!IsPeerGone(ec))

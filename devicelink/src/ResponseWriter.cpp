@@ -7,9 +7,10 @@
 
 namespace zintorel::devicelink {
 
-ResponseWriter::ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime)
+ResponseWriter::ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime, beast::flat_buffer readAhead)
     : runtime(std::move(runtime))
     , socket(std::move(socket))
+    , readAhead(std::move(readAhead))
 {
 }
 
@@ -34,9 +35,9 @@ Status ResponseWriter::WriteError(HttpRequest const& request, http::status statu
     return {};
 }
 
-tcp::socket ResponseWriter::TakeSocket()
+BufferedSocket ResponseWriter::TakeSocket()
 {
-    return std::move(socket);
+    return BufferedSocket(std::move(socket), std::move(readAhead));
 }
 
 } // namespace zintorel::devicelink

@@ -118,7 +118,7 @@ Result<std::shared_ptr<WebSocketConnection>> Upgrader::Upgrade(ResponseWriter& r
     if (!IsSameOrigin(request))
         return refuse(http::status::forbidden, "the Origin header names another host, or a Host that is no address");
 
-    websocket::stream<tcp::socket> stream { response.TakeSocket() };
+    websocket::stream<BufferedSocket> stream { response.TakeSocket() };
     stream.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& answer) { answer.set(http::field::server, "Zintorel"); }));
     stream.write_buffer_bytes(writeBufferBytes);

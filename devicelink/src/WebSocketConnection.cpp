@@ -9,7 +9,7 @@
 
 namespace zintorel::devicelink {
 
-WebSocketConnection::WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
+WebSocketConnection::WebSocketConnection(websocket::stream<BufferedSocket> stream, std::shared_ptr<IoRuntime> runtime,
     std::size_t readBufferBytes, std::size_t maxMessageBytes)
     : runtime(std::move(runtime))
     , stream(std::move(stream))
@@ -81,7 +81,7 @@ void WebSocketConnection::CloseTooBig()
     // time limit.
     stream.async_close(websocket::close_code::too_big, [this](beast::error_code) {
         beast::error_code ignored;
-        stream.next_layer().close(ignored);
+        beast::get_lowest_layer(stream).close(ignored);
         EndReading(websocket::error::message_too_big);
     });
 }
@@ -117,7 +117,7 @@ Status WebSocketConnection::WriteMessage(std::string_view text)
                 // so close it: the write fails now, and the read loop ends and removes the record.
                 state.timedOut = true;
                 beast::error_code ignored;
-                stream.next_layer().close(ignored);
+                beast::get_lowest_layer(stream).close(ignored);
             }
             state.timerFinished = true;
             if (state.writeFinished)
@@ -148,8 +148,8 @@ void WebSocketConnection::Close()
     auto done = closed.get_future();
     net::dispatch(stream.get_executor(), [this, &closed] {
         beast::error_code ignored;
-        stream.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-        stream.next_layer().close(ignored);
+        beast::get_lowest_layer(stream).shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(stream).close(ignored);
         closed.set_value();
     });
     done.get();

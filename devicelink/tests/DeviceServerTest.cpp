@@ -231,6 +231,49 @@ TEST_F(DeviceServerTest, AnOriginIsTrustedOnlyBesideAHostThatIsAnAddressOrLocalh
     }
 }
 
+// One text frame as a client sends it: final, masked.
+std::string MaskedTextFrame(std::string const& payload)
+{
+    std::string frame { '\x81', static_cast<char>(0x80 | payload.size()) };
+    char const mask[4] = { 0x12, 0x34, 0x56, 0x78 };
+    frame.append(mask, 4);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+    return frame;
+}
+
+TEST_F(DeviceServerTest, FramesSentWithTheUpgradeRequestBelongToTheConnection)
+{
+    std::string const request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+    net::io_context ioContext;
+    auto connect = [&] {
+        tcp::socket socket(ioContext);
+        socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+        return socket;
+    };
+
+    // The request and a whole frame in one write, before the answer.
+    auto whole = connect();
+    net::write(whole, net::buffer(request + MaskedTextFrame("META Name:Adiantada")));
+    ASSERT_TRUE(store->WaitUntil([&] {
+        auto metadata = store->GetConnectionMetadata(0);
+        return metadata.HasValue() && metadata.Value().contains("Name");
+    }));
+    EXPECT_EQ(store->GetConnectionMetadata(0).Value().at("Name"), "Adiantada");
+
+    // The request and the first bytes of a frame; the rest once the upgrade has been answered.
+    auto split = connect();
+    auto const frame = MaskedTextFrame("READING 7:HIGH");
+    net::write(split, net::buffer(request + frame.substr(0, 3)));
+    beast::flat_buffer buffer;
+    http::response<http::empty_body> answer;
+    http::read(split, buffer, answer);
+    EXPECT_EQ(answer.result(), http::status::switching_protocols);
+    net::write(split, net::buffer(frame.substr(3)));
+    EXPECT_TRUE(WaitForReading(1, 7, "HIGH"));
+}
+
 TEST_F(DeviceServerTest, SendCommandArrivesAsOneWholeTextMessage)
 {
     std::unique_ptr<TestBoard> board;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <devicelink/BufferedSocket.h>
 #include <devicelink/DeviceSocket.h>
 #include <devicelink/Net.h>
 #include <zintorel/Result.h>
@@ -41,7 +42,7 @@ inline constexpr std::size_t ReadAheadBytes = 64 * 1024;
 // connection ended, so no handler outlives the thread that waits for it.
 class WebSocketConnection final : public DeviceSocket {
 public:
-    WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
+    WebSocketConnection(websocket::stream<BufferedSocket> stream, std::shared_ptr<IoRuntime> runtime,
         std::size_t readBufferBytes, std::size_t maxMessageBytes);
     WebSocketConnection(WebSocketConnection const&) = delete;
     WebSocketConnection& operator=(WebSocketConnection const&) = delete;
@@ -70,7 +71,7 @@ private:
 
     // First, so that it goes last: the stream and the timer belong to its I/O context.
     std::shared_ptr<IoRuntime> runtime;
-    websocket::stream<tcp::socket> stream;
+    websocket::stream<BufferedSocket> stream;
     std::size_t readBufferBytes;
     std::size_t maxMessageBytes;
     net::steady_timer writeTimer;
