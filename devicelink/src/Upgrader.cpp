@@ -128,14 +128,15 @@ Result<std::shared_ptr<WebSocketConnection>> Upgrader::Upgrade(ResponseWriter& r
     if (ec)
         return Error { "UpgradeFailed", "WebSocket upgrade failed: " + ec.message() };
     // Set once the handshake is over, so it bounds only a closing handshake that this side starts: a board
-    // that is sent a close (its message was too big) and never answers it is dropped after the limit. No
-    // idle limit, no keep-alive pings.
+    // that is sent a close (its message was too big) and never answers it is dropped after the limit (the
+    // connection bounds one that the board starts). No idle limit, no keep-alive pings.
     stream.set_option(websocket::stream_base::timeout {
         closeTimeLimit,
         websocket::stream_base::none(),
         false,
     });
-    return std::make_shared<WebSocketConnection>(std::move(stream), response.Runtime(), readBufferBytes, maxMessageBytes);
+    return std::make_shared<WebSocketConnection>(std::move(stream), response.Runtime(), readBufferBytes, maxMessageBytes,
+        closeTimeLimit);
 }
 
 } // namespace zintorel::devicelink

@@ -44,6 +44,27 @@ private:
     std::string text;
 };
 
+// The descriptors of this process whose local TCP port is the given one, with whether each is close-on-exec.
+std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
+{
+    std::vector<bool> found;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int const descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_storage address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            continue;
+        std::uint16_t local = 0;
+        if (address.ss_family == AF_INET)
+            local = ntohs(reinterpret_cast<sockaddr_in const&>(address).sin_port);
+        else if (address.ss_family == AF_INET6)
+            local = ntohs(reinterpret_cast<sockaddr_in6 const&>(address).sin6_port);
+        if (local == port)
+            found.push_back((::fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0);
+    }
+    return found;
+}
+
 class DeviceServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -274,6 +295,31 @@ TEST_F(DeviceServerTest, FramesSentWithTheUpgradeRequestBelongToTheConnection)
     EXPECT_TRUE(WaitForReading(1, 7, "HIGH"));
 }
 
+TEST_F(DeviceServerTest, ABoardThatSendsACloseButKeepsItsSocketIsRemovedAndAnswered)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+    // A close frame (code 1000), masked, written on the socket itself; the board never closes its side.
+    std::string const frame { '\x88', '\x82', 0x12, 0x34, 0x56, 0x78, 0x03 ^ 0x12, static_cast<char>(0xe8 ^ 0x34) };
+    auto& socket = beast::get_lowest_layer(board->stream);
+    net::write(socket, net::buffer(frame));
+    EXPECT_TRUE(WaitForRemoval(id));
+
+    // The close is answered with the same code.
+    std::string received;
+    beast::error_code ec;
+    char bytes[64];
+    while (!ec && received.size() < 4)
+        received.append(bytes, socket.read_some(net::buffer(bytes), ec));
+    EXPECT_EQ(received.substr(0, 4), std::string("\x88\x02\x03\xe8", 4));
+
+    // After the close wait the server's socket is closed: only the listening socket is left on the port.
+    auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
+    while (CloseOnExecOfSocketsOnPort(port).size() > 1 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
+    EXPECT_EQ(CloseOnExecOfSocketsOnPort(port).size(), 1U);
+}
+
 TEST_F(DeviceServerTest, SendCommandArrivesAsOneWholeTextMessage)
 {
     std::unique_ptr<TestBoard> board;
@@ -429,27 +475,6 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     EXPECT_TRUE(WaitForReading(id, 9, "HIGH"));
     ASSERT_TRUE(store->registry->SendCommand(id, "WRITE 9 LOW").HasValue());
     EXPECT_EQ(board->Read().Value(), "WRITE 9 LOW");
-}
-
-// The descriptors of this process whose local TCP port is the given one, with whether each is close-on-exec.
-std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
-{
-    std::vector<bool> found;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        int const descriptor = std::stoi(entry.path().filename().string());
-        sockaddr_storage address {};
-        socklen_t length = sizeof address;
-        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            continue;
-        std::uint16_t local = 0;
-        if (address.ss_family == AF_INET)
-            local = ntohs(reinterpret_cast<sockaddr_in const&>(address).sin_port);
-        else if (address.ss_family == AF_INET6)
-            local = ntohs(reinterpret_cast<sockaddr_in6 const&>(address).sin6_port);
-        if (local == port)
-            found.push_back((::fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0);
-    }
-    return found;
 }
 
 TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByStartedPrograms)
