@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace zintorel::devicelink {
@@ -488,6 +489,137 @@ TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByS
     auto const flags = CloseOnExecOfSocketsOnPort(port);
     EXPECT_EQ(flags.size(), 2U);
     EXPECT_THAT(flags, ::testing::Each(true));
+}
+
+std::string const UpgradeRequestStart = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+std::string const UpgradeRequestRest = "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+
+// A client that has begun its request and not finished it.
+class SlowClient {
+public:
+    explicit SlowClient(std::uint16_t port)
+        : socket(ioContext)
+    {
+        socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+        net::write(socket, net::buffer(UpgradeRequestStart));
+    }
+
+    // Waits, within a generous bound, until the server has closed the connection, writing a byte of a
+    // header every 50 ms meanwhile when dripping. False when it stayed open.
+    bool WaitForClose(bool drip = false)
+    {
+        auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
+        while (std::chrono::steady_clock::now() < bound) {
+            if (drip)
+                (void)::send(socket.native_handle(), "x", 1, MSG_NOSIGNAL);
+            pollfd ready { socket.native_handle(), POLLIN, 0 };
+            if (::poll(&ready, 1, 50) > 0) {
+                char bytes[256];
+                if (::recv(socket.native_handle(), bytes, sizeof bytes, 0) <= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Sends the rest of the upgrade request and reads the answer's status.
+    http::status Finish()
+    {
+        net::write(socket, net::buffer(UpgradeRequestRest));
+        beast::flat_buffer buffer;
+        http::response<http::empty_body> answer;
+        http::read(socket, buffer, answer);
+        return answer.result();
+    }
+
+private:
+    net::io_context ioContext;
+    tcp::socket socket;
+};
+
+// A server with bounds of the test's choosing on connections that have not sent their request.
+class BoundedServer {
+public:
+    explicit BoundedServer(DeviceServerOptions options)
+        : server("127.0.0.1:0", NewDeviceSocketHandler(store, nullptr), options)
+    {
+        EXPECT_TRUE(server.Listen().HasValue());
+        serving = std::async(std::launch::async, [this] { return server.Serve(); });
+    }
+    ~BoundedServer() { Stop(); }
+
+    void Stop()
+    {
+        if (!serving.valid())
+            return;
+        server.Shutdown();
+        EXPECT_EQ(serving.get().GetError().kind, ServerClosedKind);
+    }
+
+    std::uint16_t Port() const { return server.BoundPort(); }
+
+    // Whether a board connects, is registered, and its reading is stored.
+    bool Serves(TestBoard& board, std::int64_t pin)
+    {
+        board.SendText("READING " + std::to_string(pin) + ":HIGH");
+        return store->WaitUntil([&] {
+            for (auto id : store->ListConnectionIds()) {
+                auto readings = store->GetConnectionPinReadings(id);
+                if (readings.HasValue() && readings.Value().contains(pin))
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    std::shared_ptr<ObservedStore> store { std::make_shared<ObservedStore>() };
+    DeviceServer server;
+    std::future<Status> serving;
+};
+
+TEST(DeviceServerBounds, ARequestNotWholeWithinTheTimeLimitIsClosedWhileUpgradedBoardsStay)
+{
+    BoundedServer bounded({ .requestTimeLimit = std::chrono::milliseconds { 200 }, .pendingRequestLimit = 128 });
+    TestBoard early(bounded.Port());
+    ASSERT_TRUE(bounded.Serves(early, 1));
+
+    // Silent, or dripping a byte at a time: the limit is for the whole request.
+    SlowClient silent(bounded.Port());
+    SlowClient dripping(bounded.Port());
+    EXPECT_TRUE(silent.WaitForClose());
+    EXPECT_TRUE(dripping.WaitForClose(true));
+
+    // The board upgraded before them has been quiet for longer than the limit, and stays.
+    EXPECT_TRUE(bounded.Serves(early, 2));
+    auto ids = bounded.store->ListConnectionIds();
+    ASSERT_EQ(ids.size(), 1U);
+    ASSERT_TRUE(bounded.store->registry->SendCommand(ids[0], "WRITE 2 LOW").HasValue());
+    EXPECT_EQ(early.Read().Value(), "WRITE 2 LOW");
+}
+
+TEST(DeviceServerBounds, WhenTooManyWaitForTheirRequestTheOldestIsClosed)
+{
+    BoundedServer bounded({ .requestTimeLimit = std::chrono::minutes { 5 }, .pendingRequestLimit = 3 });
+    std::vector<std::unique_ptr<SlowClient>> slow;
+    for (int i = 0; i < 4; ++i)
+        slow.push_back(std::make_unique<SlowClient>(bounded.Port()));
+    // The fourth took the place of the first.
+    EXPECT_TRUE(slow[0]->WaitForClose());
+
+    // A board that comes now takes the place of the second, and is served.
+    TestBoard board(bounded.Port());
+    EXPECT_TRUE(bounded.Serves(board, 5));
+    EXPECT_TRUE(slow[1]->WaitForClose());
+
+    // The two that were not closed are upgraded once they finish.
+    EXPECT_EQ(slow[2]->Finish(), http::status::switching_protocols);
+    EXPECT_EQ(slow[3]->Finish(), http::status::switching_protocols);
+
+    // Shutdown closes those still waiting.
+    SlowClient late(bounded.Port());
+    bounded.Stop();
+    EXPECT_TRUE(late.WaitForClose());
 }
 
 TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
