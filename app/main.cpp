@@ -3,6 +3,7 @@
 #include <backend/Backend.h>
 #include <backend/Dispatcher.h>
 #include <backend/Log.h>
+#include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
 #include <shell/DiscardWriter.h>
@@ -60,6 +61,9 @@ int main()
         shell::ShellLog(shell::LogLevel::Info, "the program is running already; this start ends");
         return 0;
     }
+
+    // Every board holds a descriptor: the device server may hold as many as the system allows.
+    devicelink::RaiseDescriptorLimit();
 
     std::shared_ptr<app::Backend> backend = app::NewBackend();
     auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<shell::DiscardWriter>());

@@ -1,6 +1,7 @@
 #include "ObservedStore.h"
 #include "TestBoard.h"
 
+#include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/LinkProtocol.h>
 
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace zintorel::devicelink {
@@ -620,6 +622,21 @@ TEST(DeviceServerBounds, WhenTooManyWaitForTheirRequestTheOldestIsClosed)
     SlowClient late(bounded.Port());
     bounded.Stop();
     EXPECT_TRUE(late.WaitForClose());
+}
+
+TEST(DeviceServer, TheDescriptorSoftLimitIsRaisedToTheHardLimit)
+{
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max < 64)
+        GTEST_SKIP() << "no finite hard limit with room below it";
+    rlimit const lowered { limit.rlim_max / 2, limit.rlim_max };
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    EXPECT_EQ(RaiseDescriptorLimit(), limit.rlim_max);
+    rlimit raised {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_EQ(raised.rlim_cur, limit.rlim_max);
+    EXPECT_EQ(raised.rlim_max, limit.rlim_max);
 }
 
 TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
