@@ -28,7 +28,7 @@ void serveDevices(devicelink::DeviceServer& server)
 {
     app::LogLine(std::string("device server starting on ") + DeviceServerAddress);
     auto served = server.ListenAndServe();
-    if (served.HasError() && served.GetError().kind == devicelink::ServerClosedKind)
+    if (served.HasError() && served.GetError().kind == devicelink::ErrorKind::ServerClosed)
         return;
     app::LogFatal("device server failed: " + (served.HasError() ? served.GetError().message : std::string("it stopped")));
 }

@@ -269,7 +269,7 @@ Result<ListenAddress> ParseListenAddress(std::string_view address)
 {
     auto colon = address.rfind(':');
     if (colon == std::string_view::npos)
-        return Error { ListenFailedKind, "the listen address \"" + std::string(address) + "\" has no port" };
+        return Error { std::string(ErrorKind::ListenFailed), "the listen address \"" + std::string(address) + "\" has no port" };
     auto host = address.substr(0, colon);
     auto port = address.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
@@ -277,7 +277,7 @@ Result<ListenAddress> ParseListenAddress(std::string_view address)
     unsigned number = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
     if (port.empty() || ec != std::errc {} || end != port.data() + port.size() || number > 65535)
-        return Error { ListenFailedKind, "the listen address \"" + std::string(address) + "\" has no valid port" };
+        return Error { std::string(ErrorKind::ListenFailed), "the listen address \"" + std::string(address) + "\" has no valid port" };
     return ListenAddress { std::string(host), std::string(port) };
 }
 
@@ -331,7 +331,7 @@ struct DeviceServer::Acceptor {
             return;
         }
         if (ec) {
-            result = Error { AcceptFailedKind, "accepting a device connection failed: " + ec.message() };
+            result = Error { std::string(ErrorKind::AcceptFailed), "accepting a device connection failed: " + ec.message() };
             beast::error_code ignored;
             acceptor.close(ignored);
             return;
@@ -348,7 +348,7 @@ struct DeviceServer::Acceptor {
         DoAccept();
     }
 
-    void Closed() { result = Error { ServerClosedKind, "the device server was shut down" }; }
+    void Closed() { result = Error { std::string(ErrorKind::ServerClosed), "the device server was shut down" }; }
 };
 
 DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler, DeviceServerOptions options)
@@ -367,13 +367,12 @@ DeviceServer::~DeviceServer() = default;
 Status DeviceServer::Listen()
 {
     auto address = ParseListenAddress(listenAddress);
-    if (address.HasError())
-        return address.GetError();
+    ZINTOREL_RETURN_IF_ERROR(address);
     auto const& [host, port] = address.Value();
     auto fail = [&](std::string const& what, beast::error_code ec) -> Error {
         beast::error_code ignored;
         acceptor->acceptor.close(ignored);
-        return Error { ListenFailedKind, "listening on " + listenAddress + " failed: " + what + ": " + ec.message() };
+        return Error { std::string(ErrorKind::ListenFailed), "listening on " + listenAddress + " failed: " + what + ": " + ec.message() };
     };
 
     beast::error_code ec;
@@ -430,9 +429,9 @@ std::uint16_t DeviceServer::BoundPort() const
 Status DeviceServer::Serve()
 {
     if (acceptor->shutdownRequested)
-        return Error { ServerClosedKind, "the device server was shut down" };
+        return Error { std::string(ErrorKind::ServerClosed), "the device server was shut down" };
     if (!acceptor->acceptor.is_open())
-        return Error { ListenFailedKind, "the device server is not listening on " + listenAddress };
+        return Error { std::string(ErrorKind::ListenFailed), "the device server is not listening on " + listenAddress };
 
     acceptor->result = {};
     acceptor->DoAccept();
@@ -446,9 +445,7 @@ Status DeviceServer::Serve()
 
 Status DeviceServer::ListenAndServe()
 {
-    auto listening = Listen();
-    if (listening.HasError())
-        return listening;
+    ZINTOREL_RETURN_IF_ERROR(Listen());
     return Serve();
 }
 

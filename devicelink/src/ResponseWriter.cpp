@@ -2,6 +2,8 @@
 
 #include "IoRuntime.h"
 
+#include <devicelink/LinkErrors.h>
+
 #include <string>
 #include <utility>
 
@@ -31,7 +33,7 @@ Status ResponseWriter::WriteError(HttpRequest const& request, http::status statu
     socket.shutdown(tcp::socket::shutdown_send, ignored);
     socket.close(ignored);
     if (ec)
-        return Error { "ResponseFailed", "writing the HTTP answer failed: " + ec.message() };
+        return Error { std::string(ErrorKind::ResponseFailed), "writing the HTTP answer failed: " + ec.message() };
     return {};
 }
 

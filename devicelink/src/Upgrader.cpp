@@ -108,8 +108,8 @@ Result<std::shared_ptr<WebSocketConnection>> Upgrader::Upgrade(ResponseWriter& r
 {
     auto refuse = [&](http::status status, std::string reason) -> Error {
         (void)response.WriteError(request, status);
-        return Error { UpgradeRefusedKind, "WebSocket upgrade refused: " + reason,
-            { { "Status", static_cast<std::int64_t>(status) } } };
+        return Error { std::string(ErrorKind::UpgradeRefused), "WebSocket upgrade refused: " + reason,
+            { { std::string(ErrorFieldName::Status), static_cast<std::int64_t>(status) } } };
     };
     if (request.method() != http::verb::get)
         return refuse(http::status::method_not_allowed, "the method is not GET");
@@ -126,7 +126,7 @@ Result<std::shared_ptr<WebSocketConnection>> Upgrader::Upgrade(ResponseWriter& r
     beast::error_code ec;
     stream.accept(request, ec);
     if (ec)
-        return Error { "UpgradeFailed", "WebSocket upgrade failed: " + ec.message() };
+        return Error { std::string(ErrorKind::UpgradeFailed), "WebSocket upgrade failed: " + ec.message() };
     // Set once the handshake is over, so it bounds only a closing handshake that this side starts: a board
     // that is sent a close (its message was too big) and never answers it is dropped after the limit (the
     // connection bounds one that the board starts). No idle limit, no keep-alive pings.

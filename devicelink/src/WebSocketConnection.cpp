@@ -42,8 +42,8 @@ Result<WebSocketMessage> WebSocketConnection::ReadMessage()
     // Messages that arrived before the end are still handed out, in order.
     if (readQueue.empty()) {
         if (!readEnded)
-            return Error { ConnectionEndedKind, "the device connection ended: the board sent a close frame" };
-        return Error { ConnectionEndedKind, "the device connection ended: " + readError.message() };
+            return Error { std::string(ErrorKind::ConnectionEnded), "the device connection ended: the board sent a close frame" };
+        return Error { std::string(ErrorKind::ConnectionEnded), "the device connection ended: " + readError.message() };
     }
     auto message = std::move(readQueue.front());
     readQueue.pop_front();
@@ -148,10 +148,10 @@ Status WebSocketConnection::WriteMessage(std::string_view text)
     done.get();
 
     if (state.timedOut)
-        return Error { "WriteTimedOut",
+        return Error { std::string(ErrorKind::WriteTimedOut),
             "the write did not finish within " + std::to_string(CommandWriteTimeLimit.count()) + " ms" };
     if (state.ec)
-        return Error { "WriteFailed", state.ec.message() };
+        return Error { std::string(ErrorKind::WriteFailed), state.ec.message() };
     return {};
 }
 

@@ -85,7 +85,7 @@ protected:
         server->Shutdown();
         auto served = serving.get();
         ASSERT_TRUE(served.HasError());
-        EXPECT_EQ(served.GetError().kind, ServerClosedKind) << served.GetError().Render();
+        EXPECT_EQ(served.GetError().kind, ErrorKind::ServerClosed) << served.GetError().Render();
         // Every board of the test has gone by now; wait for their read loops to see it.
         EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
     }
@@ -422,7 +422,7 @@ TEST_F(DeviceServerTest, ABoardThatStopsReadingFailsItsWriteAndOthersGoOn)
     for (int i = 0; i < 2000 && sent.HasValue(); ++i)
         sent = store->registry->SendCommand(stalledId, bulk);
     ASSERT_TRUE(sent.HasError()) << "the writes never blocked";
-    EXPECT_EQ(sent.GetError().kind, CommandWriteFailedKind);
+    EXPECT_EQ(sent.GetError().kind, ErrorKind::CommandWriteFailed);
     EXPECT_EQ(sent.GetError().Field("ConnectionId"), stalledId);
     EXPECT_THAT(sent.GetError().message, HasSubstr("did not finish within 2000 ms"));
 
@@ -469,8 +469,8 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     server->Shutdown();
     auto served = serving.get();
     ASSERT_TRUE(served.HasError());
-    EXPECT_EQ(served.GetError().kind, ServerClosedKind);
-    serving = std::async(std::launch::deferred, [] { return Status { Error { ServerClosedKind, "" } }; });
+    EXPECT_EQ(served.GetError().kind, ErrorKind::ServerClosed);
+    serving = std::async(std::launch::deferred, [] { return Status { Error { std::string(ErrorKind::ServerClosed), "" } }; });
 
     EXPECT_THROW(TestBoard late(port), boost::system::system_error);
 
@@ -556,7 +556,7 @@ public:
         if (!serving.valid())
             return;
         server.Shutdown();
-        EXPECT_EQ(serving.get().GetError().kind, ServerClosedKind);
+        EXPECT_EQ(serving.get().GetError().kind, ErrorKind::ServerClosed);
     }
 
     std::uint16_t Port() const { return server.BoundPort(); }
@@ -648,14 +648,14 @@ TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
     DeviceServer second("127.0.0.1:" + std::to_string(first.BoundPort()), handler);
     auto served = second.ListenAndServe();
     ASSERT_TRUE(served.HasError());
-    EXPECT_EQ(served.GetError().kind, ListenFailedKind);
+    EXPECT_EQ(served.GetError().kind, ErrorKind::ListenFailed);
     EXPECT_THAT(served.GetError().message, HasSubstr("in use"));
 
     for (auto address : { "5000", "127.0.0.1:x", "127.0.0.1:70000", "no.such.host.invalid:0" }) {
         DeviceServer malformed(address, handler);
         auto listening = malformed.Listen();
         ASSERT_TRUE(listening.HasError()) << address;
-        EXPECT_EQ(listening.GetError().kind, ListenFailedKind) << address;
+        EXPECT_EQ(listening.GetError().kind, ErrorKind::ListenFailed) << address;
     }
 }
 
@@ -667,7 +667,7 @@ TEST(DeviceServer, ShutdownBeforeServingEndsServingAtOnce)
     server.Shutdown();
     auto served = server.Serve();
     ASSERT_TRUE(served.HasError());
-    EXPECT_EQ(served.GetError().kind, ServerClosedKind);
+    EXPECT_EQ(served.GetError().kind, ErrorKind::ServerClosed);
 }
 
 TEST(DeviceServer, AnEmptyHostListensOnEveryInterface)
@@ -684,7 +684,7 @@ TEST(DeviceServer, AnEmptyHostListensOnEveryInterface)
     }
     EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
     server.Shutdown();
-    EXPECT_EQ(serving.get().GetError().kind, ServerClosedKind);
+    EXPECT_EQ(serving.get().GetError().kind, ErrorKind::ServerClosed);
 }
 
 } // namespace

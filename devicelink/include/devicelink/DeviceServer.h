@@ -1,6 +1,7 @@
 #pragma once
 
 #include <devicelink/DeviceSocketHandler.h>
+#include <devicelink/LinkErrors.h>
 #include <zintorel/Result.h>
 
 #include <chrono>
@@ -12,12 +13,6 @@
 namespace zintorel::devicelink {
 
 class IoRuntime;
-
-// Error kind of serving's normal end after Shutdown.
-inline constexpr char const* ServerClosedKind = "ServerClosed";
-// Error kinds of the other failures: the address cannot be used (taken, malformed) or accepting failed.
-inline constexpr char const* ListenFailedKind = "ListenFailed";
-inline constexpr char const* AcceptFailedKind = "AcceptFailed";
 
 // How long a connection may take to send its whole upgrade request before it is closed.
 inline constexpr std::chrono::milliseconds UpgradeRequestTimeLimit { 10'000 };

@@ -2,6 +2,7 @@
 
 #include <devicelink/BufferedSocket.h>
 #include <devicelink/DeviceSocket.h>
+#include <devicelink/LinkErrors.h>
 #include <devicelink/Net.h>
 #include <zintorel/Result.h>
 
@@ -27,9 +28,6 @@ struct WebSocketMessage {
     MessageType type { MessageType::Text };
     std::string payload;
 };
-
-// Error kind of a read that ended the connection (the peer closed it, it broke, or a message was too big).
-inline constexpr char const* ConnectionEndedKind = "ConnectionEnded";
 
 // How many bytes of whole messages are read ahead of the read loop before reading pauses until it
 // catches up.
