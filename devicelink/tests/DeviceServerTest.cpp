@@ -1,9 +1,9 @@
 #include "ObservedStore.h"
-#include "TestBoard.h"
 
 #include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/LinkProtocol.h>
+#include <devicelink/testing/TestBoard.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,6 +27,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using testing::Exchange;
+using testing::TestBoard;
 
 class RecordingLog final : public LogWriter {
 public:
