@@ -3,6 +3,7 @@
 #include <backend/Backend.h>
 #include <backend/Dispatcher.h>
 #include <backend/Log.h>
+#include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
 #include <shell/DiscardWriter.h>
@@ -27,7 +28,7 @@ void serveDevices(devicelink::DeviceServer& server)
 {
     app::LogLine(std::string("device server starting on ") + DeviceServerAddress);
     auto served = server.ListenAndServe();
-    if (served.HasError() && served.GetError().kind == devicelink::ServerClosedKind)
+    if (served.HasError() && served.GetError().kind == devicelink::ErrorKind::ServerClosed)
         return;
     app::LogFatal("device server failed: " + (served.HasError() ? served.GetError().message : std::string("it stopped")));
 }
@@ -60,6 +61,9 @@ int main()
         shell::ShellLog(shell::LogLevel::Info, "the program is running already; this start ends");
         return 0;
     }
+
+    // Every board holds a descriptor: the device server may hold as many as the system allows.
+    devicelink::RaiseDescriptorLimit();
 
     std::shared_ptr<app::Backend> backend = app::NewBackend();
     auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<shell::DiscardWriter>());

@@ -7,6 +7,7 @@
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
 #include <devicelink/Net.h>
+#include <devicelink/testing/TestBoard.h>
 
 #include <atomic>
 #include <chrono>
@@ -51,33 +52,31 @@ class Board : public std::enable_shared_from_this<Board> {
 public:
     Board(std::uint16_t port, int pin, std::atomic<bool>& stopping, std::atomic<long>& received,
         std::atomic<long>& sent)
-        : stream(ioContext)
+        : board(port)
         , reading("READING " + std::to_string(pin) + ":HIGH")
         , stopping(stopping)
         , received(received)
         , sent(sent)
     {
-        stream.next_layer().connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
-        stream.next_layer().set_option(tcp::no_delay(true));
-        stream.handshake("127.0.0.1:" + std::to_string(port), "/");
-        stream.text(true);
+        board.stream.next_layer().set_option(tcp::no_delay(true));
+        board.stream.text(true);
     }
 
     void Start()
     {
         DoWrite();
         DoRead();
-        thread = std::thread([this] { ioContext.run(); });
+        thread = std::thread([this] { board.ioContext.run(); });
     }
 
     // Closes the connection and waits for the board's thread, which ends with its last operation.
     void Stop()
     {
-        net::post(ioContext, [this] {
+        net::post(board.ioContext, [this] {
             // Reset rather than close: the server need not drain what is still queued.
             beast::error_code ignored;
-            stream.next_layer().set_option(net::socket_base::linger(true, 0), ignored);
-            stream.next_layer().close(ignored);
+            board.stream.next_layer().set_option(net::socket_base::linger(true, 0), ignored);
+            board.stream.next_layer().close(ignored);
         });
         thread.join();
     }
@@ -87,7 +86,7 @@ private:
     {
         if (stopping)
             return;
-        stream.async_write(net::buffer(reading), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        board.stream.async_write(net::buffer(reading), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
                 return;
             self->sent.fetch_add(1, std::memory_order_relaxed);
@@ -97,7 +96,7 @@ private:
 
     void DoRead()
     {
-        stream.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        board.stream.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec)
                 return;
             self->received.fetch_add(1, std::memory_order_relaxed);
@@ -106,8 +105,7 @@ private:
         });
     }
 
-    net::io_context ioContext;
-    websocket::stream<tcp::socket> stream;
+    testing::TestBoard board;
     std::thread thread;
     beast::flat_buffer buffer;
     std::string reading;

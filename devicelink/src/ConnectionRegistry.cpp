@@ -9,10 +9,9 @@ namespace {
 
 Error ConnectionNotFound(ConnectionId connectionId)
 {
-    return Error {
-        ConnectionNotFoundKind,
+    return Error { std::string(ErrorKind::ConnectionNotFound),
         "no device connection with id " + std::to_string(connectionId),
-        { { "ConnectionId", connectionId } },
+        { { std::string(ErrorFieldName::ConnectionId), connectionId } },
     };
 }
 
@@ -116,15 +115,15 @@ Status ConnectionRegistry::SendCommand(ConnectionId connectionId, std::string_vi
     if (!connection)
         return ConnectionNotFound(connectionId);
     if (!connection->socket) {
-        return Error { CommandWriteFailedKind,
+        return Error { std::string(ErrorKind::CommandWriteFailed),
             "command to device connection " + std::to_string(connectionId) + " failed: the connection has no socket",
-            { { "ConnectionId", connectionId } } };
+            { { std::string(ErrorFieldName::ConnectionId), connectionId } } };
     }
     auto written = connection->socket->WriteMessage(text);
     if (written.HasError()) {
-        return Error { CommandWriteFailedKind,
+        return Error { std::string(ErrorKind::CommandWriteFailed),
             "command to device connection " + std::to_string(connectionId) + " failed: " + written.GetError().message,
-            { { "ConnectionId", connectionId } } };
+            { { std::string(ErrorFieldName::ConnectionId), connectionId } } };
     }
     return {};
 }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <new>
 #include <chrono>
 #include <string_view>
 #include <system_error>
@@ -58,32 +62,202 @@ bool IsPeerGone(beast::error_code ec)
         || ec == net::error::broken_pipe;
 }
 
-// What an accepted connection's thread owns. The runtime comes first so that it goes last: the socket
-// must not outlive the I/O context it belongs to.
+// What the thread of a connection whose request was read owns. The runtime comes first so that it goes
+// last: the socket must not outlive the I/O context it belongs to.
 struct ConnectionTask {
     std::shared_ptr<IoRuntime> runtime;
     std::shared_ptr<DeviceSocketHandler> handler;
     tcp::socket socket;
+    beast::flat_buffer readAhead;
+    HttpRequest request;
+    bool malformed { false };
 };
 
-// The body of each accepted connection's thread: read one request and hand it to the handler, which keeps
-// the thread for as long as the board stays connected.
+// The body of that thread: hand the request to the handler, which keeps the thread for as long as the board
+// stays connected.
 void ServeConnection(ConnectionTask& task)
 {
-    beast::error_code ec;
-    // Board messages and commands are small and wanted at once: no coalescing delay.
-    task.socket.set_option(tcp::no_delay(true), ec);
-    beast::flat_buffer buffer;
-    HttpRequest request;
-    http::read(task.socket, buffer, request, ec);
-    ResponseWriter response(std::move(task.socket), task.runtime);
-    if (ec) {
+    ResponseWriter response(std::move(task.socket), task.runtime, std::move(task.readAhead));
+    if (task.malformed) {
         // Not HTTP at all, or too large: answered as a bad request, like any server would.
-        if (!IsPeerGone(ec))
-            (void)response.WriteError(HttpRequest { http::verb::get, "/", 11 }, http::status::bad_request);
+        (void)response.WriteError(HttpRequest { http::verb::get, "/", 11 }, http::status::bad_request);
         return;
     }
-    task.handler->ServeHTTP(response, request);
+    task.handler->ServeHTTP(response, task.request);
+}
+
+class PendingRequest;
+
+// The connections whose request is being read, oldest first. Serve waits, before it returns, until none is
+// left, so the list (owned by the acceptor) outlives every one of them.
+class PendingRequests {
+public:
+    PendingRequests(std::shared_ptr<IoRuntime> runtime, std::shared_ptr<DeviceSocketHandler> handler,
+        DeviceServerOptions options)
+        : runtime(std::move(runtime))
+        , handler(std::move(handler))
+        , options(options)
+    {
+    }
+
+    // Reads the request of a connection just accepted; when the list is full, the oldest is closed first.
+    void Admit(tcp::socket socket);
+    // Closes every connection still waiting and waits until they are gone.
+    void CloseAll();
+
+    std::shared_ptr<IoRuntime> const runtime;
+    std::shared_ptr<DeviceSocketHandler> const handler;
+    DeviceServerOptions const options;
+
+private:
+    friend class PendingRequest;
+
+    // Takes the request off the list, if it is still on it.
+    void Unlist(PendingRequest& request);
+    void Born();
+    void Gone();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::list<std::shared_ptr<PendingRequest>> waiting;
+    std::size_t live { 0 };
+};
+
+// One connection whose request is being read, on its strand; it holds no thread.
+class PendingRequest : public std::enable_shared_from_this<PendingRequest> {
+public:
+    PendingRequest(PendingRequests& list, tcp::socket socket)
+        : registration(list)
+        , socket(std::move(socket))
+        , deadline(this->socket.get_executor())
+    {
+    }
+
+    void Start()
+    {
+        net::dispatch(socket.get_executor(), [self = shared_from_this()] {
+            self->deadline.expires_after(self->registration.list.options.requestTimeLimit);
+            self->deadline.async_wait([self](beast::error_code ec) {
+                if (!ec)
+                    self->Drop();
+            });
+            http::async_read(self->socket, self->buffer, self->request,
+                [self](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        });
+    }
+
+    // Closes the connection unless its request has been read; the read under way then fails.
+    void Evict()
+    {
+        net::dispatch(socket.get_executor(), [self = shared_from_this()] { self->Drop(); });
+    }
+
+    bool listed { false }; // guarded by the list's mutex
+    std::list<std::shared_ptr<PendingRequest>>::iterator position;
+
+private:
+    // Counts the request as live from first to last: declared first, it goes after the socket and timer.
+    struct Registration {
+        explicit Registration(PendingRequests& list)
+            : list(list)
+        {
+            list.Born();
+        }
+        ~Registration() { list.Gone(); }
+        PendingRequests& list;
+    };
+
+    void Drop()
+    {
+        if (finished)
+            return;
+        dropped = true;
+        beast::error_code ignored;
+        socket.close(ignored);
+    }
+
+    void OnRead(beast::error_code ec)
+    {
+        finished = true;
+        deadline.cancel();
+        auto& list = registration.list;
+        list.Unlist(*this);
+        if (dropped || (ec && IsPeerGone(ec)))
+            return;
+        try {
+            auto task = std::make_unique<ConnectionTask>(ConnectionTask {
+                list.runtime, list.handler, std::move(socket), std::move(buffer), std::move(request), ec.failed() });
+            std::thread([task = std::move(task)] { ServeConnection(*task); }).detach();
+        } catch (std::system_error const&) {
+            // No thread to serve it: the connection is dropped.
+        }
+    }
+
+    Registration registration;
+    tcp::socket socket;
+    net::steady_timer deadline;
+    beast::flat_buffer buffer;
+    HttpRequest request;
+    bool finished { false };
+    bool dropped { false };
+};
+
+void PendingRequests::Admit(tcp::socket socket)
+{
+    auto request = std::make_shared<PendingRequest>(*this, std::move(socket));
+    std::shared_ptr<PendingRequest> oldest;
+    {
+        std::lock_guard lock(mutex);
+        if (waiting.size() >= std::max<std::size_t>(options.pendingRequestLimit, 1)) {
+            oldest = std::move(waiting.front());
+            waiting.pop_front();
+            oldest->listed = false;
+        }
+        waiting.push_back(request);
+        request->position = std::prev(waiting.end());
+        request->listed = true;
+    }
+    if (oldest)
+        oldest->Evict();
+    request->Start();
+}
+
+void PendingRequests::Unlist(PendingRequest& request)
+{
+    std::lock_guard lock(mutex);
+    if (!request.listed)
+        return;
+    request.listed = false;
+    waiting.erase(request.position);
+}
+
+void PendingRequests::Born()
+{
+    std::lock_guard lock(mutex);
+    ++live;
+}
+
+void PendingRequests::Gone()
+{
+    std::lock_guard lock(mutex);
+    --live;
+    changed.notify_all();
+}
+
+void PendingRequests::CloseAll()
+{
+    std::list<std::shared_ptr<PendingRequest>> closing;
+    {
+        std::lock_guard lock(mutex);
+        closing.swap(waiting);
+        for (auto& request : closing)
+            request->listed = false;
+    }
+    for (auto& request : closing)
+        request->Evict();
+    closing.clear();
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return live == 0; });
 }
 
 struct ListenAddress {
@@ -95,7 +269,7 @@ Result<ListenAddress> ParseListenAddress(std::string_view address)
 {
     auto colon = address.rfind(':');
     if (colon == std::string_view::npos)
-        return Error { ListenFailedKind, "the listen address \"" + std::string(address) + "\" has no port" };
+        return Error { std::string(ErrorKind::ListenFailed), "the listen address \"" + std::string(address) + "\" has no port" };
     auto host = address.substr(0, colon);
     auto port = address.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
@@ -103,7 +277,7 @@ Result<ListenAddress> ParseListenAddress(std::string_view address)
     unsigned number = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
     if (port.empty() || ec != std::errc {} || end != port.data() + port.size() || number > 65535)
-        return Error { ListenFailedKind, "the listen address \"" + std::string(address) + "\" has no valid port" };
+        return Error { std::string(ErrorKind::ListenFailed), "the listen address \"" + std::string(address) + "\" has no valid port" };
     return ListenAddress { std::string(host), std::string(port) };
 }
 
@@ -118,8 +292,8 @@ struct DeviceServer::Acceptor {
     std::atomic<bool> shutdownRequested { false };
     std::atomic<std::uint16_t> boundPort { 0 };
     Status result {};
-    std::shared_ptr<DeviceSocketHandler> handler;
     std::shared_ptr<IoRuntime> runtime;
+    std::unique_ptr<PendingRequests> pending;
 
     void DoAccept()
     {
@@ -157,32 +331,35 @@ struct DeviceServer::Acceptor {
             return;
         }
         if (ec) {
-            result = Error { AcceptFailedKind, "accepting a device connection failed: " + ec.message() };
+            result = Error { std::string(ErrorKind::AcceptFailed), "accepting a device connection failed: " + ec.message() };
             beast::error_code ignored;
             acceptor.close(ignored);
             return;
         }
         retryDelay = std::chrono::milliseconds { 0 };
+        // Board messages and commands are small and wanted at once: no coalescing delay.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         try {
-            auto task = std::make_unique<ConnectionTask>(ConnectionTask { runtime, handler, std::move(socket) });
-            std::thread([task = std::move(task)] { ServeConnection(*task); }).detach();
-        } catch (std::system_error const&) {
-            // No thread to serve it: the connection is dropped and accepting goes on.
+            pending->Admit(std::move(socket));
+        } catch (std::bad_alloc const&) {
+            // No memory to read its request: the connection is dropped and accepting goes on.
         }
         DoAccept();
     }
 
-    void Closed() { result = Error { ServerClosedKind, "the device server was shut down" }; }
+    void Closed() { result = Error { std::string(ErrorKind::ServerClosed), "the device server was shut down" }; }
 };
 
-DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler)
+DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler, DeviceServerOptions options)
     : listenAddress(std::move(listenAddress))
     , handler(std::move(handler))
+    , options(options)
     , runtime(std::make_shared<IoRuntime>(IoThreadCount))
     , acceptor(std::make_unique<Acceptor>())
 {
-    acceptor->handler = this->handler;
     acceptor->runtime = runtime;
+    acceptor->pending = std::make_unique<PendingRequests>(runtime, this->handler, options);
 }
 
 DeviceServer::~DeviceServer() = default;
@@ -190,13 +367,12 @@ DeviceServer::~DeviceServer() = default;
 Status DeviceServer::Listen()
 {
     auto address = ParseListenAddress(listenAddress);
-    if (address.HasError())
-        return address.GetError();
+    ZINTOREL_RETURN_IF_ERROR(address);
     auto const& [host, port] = address.Value();
     auto fail = [&](std::string const& what, beast::error_code ec) -> Error {
         beast::error_code ignored;
         acceptor->acceptor.close(ignored);
-        return Error { ListenFailedKind, "listening on " + listenAddress + " failed: " + what + ": " + ec.message() };
+        return Error { std::string(ErrorKind::ListenFailed), "listening on " + listenAddress + " failed: " + what + ": " + ec.message() };
     };
 
     beast::error_code ec;
@@ -253,14 +429,15 @@ std::uint16_t DeviceServer::BoundPort() const
 Status DeviceServer::Serve()
 {
     if (acceptor->shutdownRequested)
-        return Error { ServerClosedKind, "the device server was shut down" };
+        return Error { std::string(ErrorKind::ServerClosed), "the device server was shut down" };
     if (!acceptor->acceptor.is_open())
-        return Error { ListenFailedKind, "the device server is not listening on " + listenAddress };
+        return Error { std::string(ErrorKind::ListenFailed), "the device server is not listening on " + listenAddress };
 
     acceptor->result = {};
     acceptor->DoAccept();
     acceptor->acceptContext.restart();
     acceptor->acceptContext.run();
+    acceptor->pending->CloseAll();
     if (acceptor->result.HasValue())
         acceptor->Closed();
     return acceptor->result;
@@ -268,9 +445,7 @@ Status DeviceServer::Serve()
 
 Status DeviceServer::ListenAndServe()
 {
-    auto listening = Listen();
-    if (listening.HasError())
-        return listening;
+    ZINTOREL_RETURN_IF_ERROR(Listen());
     return Serve();
 }
 

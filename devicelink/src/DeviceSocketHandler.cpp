@@ -3,9 +3,6 @@
 #include <devicelink/LinkProtocol.h>
 #include <devicelink/Upgrader.h>
 
-#include <algorithm>
-#include <charconv>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,49 +12,6 @@ namespace {
 
 // The settings of every board connection's upgrade.
 constexpr Upgrader deviceUpgrader {};
-
-// Only the blank (code 32) is removed, at both ends; tabs, line feeds and inner blanks stay.
-std::string_view TrimBlanks(std::string_view text)
-{
-    auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-// A whole decimal number within the signed 64-bit range: digits only, with at most one leading sign.
-std::optional<std::int64_t> ParsePin(std::string_view text)
-{
-    auto digits = text;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-        digits.remove_prefix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    // A minus stays in the parsed text so that the most negative value fits.
-    auto parsed = text.front() == '-' ? text : digits;
-    std::int64_t pin = 0;
-    auto [end, ec] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), pin);
-    if (ec != std::errc {} || end != parsed.data() + parsed.size())
-        return std::nullopt;
-    return pin;
-}
-
-// The text between the first ":" and the second ":" (or the end), and the text before the first ":";
-// nothing when the text holds no ":".
-struct Pair {
-    std::string_view first;
-    std::string_view second;
-};
-
-std::optional<Pair> SplitAtColons(std::string_view rest)
-{
-    auto colon = rest.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    auto second = rest.substr(colon + 1);
-    return Pair { rest.substr(0, colon), second.substr(0, second.find(':')) };
-}
 
 } // namespace
 
@@ -105,19 +59,11 @@ void DeviceSocketHandler::ServeHTTP(ResponseWriter& response, HttpRequest const&
 
 void DeviceSocketHandler::handleDeviceMessage(ConnectionId connectionId, std::string_view payload)
 {
-    auto text = TrimBlanks(payload);
-
-    if (text.starts_with(MetadataPrefix)) {
-        if (auto pair = SplitAtColons(text.substr(MetadataPrefix.size())))
-            (void)store->SetConnectionMetadata(connectionId, std::string(pair->first), std::string(pair->second));
-    }
-
-    if (text.starts_with(ReadingPrefix)) {
-        if (auto pair = SplitAtColons(text.substr(ReadingPrefix.size()))) {
-            if (auto pin = ParsePin(pair->first))
-                (void)store->SetConnectionPinReading(connectionId, *pin, std::string(pair->second));
-        }
-    }
+    auto const message = ParseLinkMessage(payload);
+    if (auto const& entry = message.metadata)
+        (void)store->SetConnectionMetadata(connectionId, std::string(entry->key), std::string(entry->value));
+    if (auto const& reading = message.reading)
+        (void)store->SetConnectionPinReading(connectionId, reading->pin, std::string(reading->reading));
 }
 
 } // namespace zintorel::devicelink

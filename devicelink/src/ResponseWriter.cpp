@@ -2,14 +2,17 @@
 
 #include "IoRuntime.h"
 
+#include <devicelink/LinkErrors.h>
+
 #include <string>
 #include <utility>
 
 namespace zintorel::devicelink {
 
-ResponseWriter::ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime)
+ResponseWriter::ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime, beast::flat_buffer readAhead)
     : runtime(std::move(runtime))
     , socket(std::move(socket))
+    , readAhead(std::move(readAhead))
 {
 }
 
@@ -30,13 +33,13 @@ Status ResponseWriter::WriteError(HttpRequest const& request, http::status statu
     socket.shutdown(tcp::socket::shutdown_send, ignored);
     socket.close(ignored);
     if (ec)
-        return Error { "ResponseFailed", "writing the HTTP answer failed: " + ec.message() };
+        return Error { std::string(ErrorKind::ResponseFailed), "writing the HTTP answer failed: " + ec.message() };
     return {};
 }
 
-tcp::socket ResponseWriter::TakeSocket()
+BufferedSocket ResponseWriter::TakeSocket()
 {
-    return std::move(socket);
+    return BufferedSocket(std::move(socket), std::move(readAhead));
 }
 
 } // namespace zintorel::devicelink

@@ -9,14 +9,24 @@
 
 namespace zintorel::devicelink {
 
-WebSocketConnection::WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
-    std::size_t readBufferBytes, std::size_t maxMessageBytes)
+WebSocketConnection::WebSocketConnection(websocket::stream<BufferedSocket> stream, std::shared_ptr<IoRuntime> runtime,
+    std::size_t readBufferBytes, std::size_t maxMessageBytes, std::chrono::milliseconds closeTimeLimit)
     : runtime(std::move(runtime))
     , stream(std::move(stream))
     , readBufferBytes(readBufferBytes)
     , maxMessageBytes(maxMessageBytes)
+    , closeTimeLimit(closeTimeLimit)
     , writeTimer(this->stream.get_executor())
 {
+    // Runs on the strand, inside a read. The stream answers a close frame and then waits for the board to
+    // close its side, which a board may never do; the connection is over for the read loop at once.
+    this->stream.control_callback([this](websocket::frame_type kind, beast::string_view) {
+        if (kind != websocket::frame_type::close)
+            return;
+        std::lock_guard lock(queueMutex);
+        closeReceived = true;
+        queueChanged.notify_one();
+    });
 }
 
 WebSocketConnection::~WebSocketConnection() = default;
@@ -28,10 +38,13 @@ Result<WebSocketMessage> WebSocketConnection::ReadMessage()
         readStarted = true;
         net::post(stream.get_executor(), [this] { DoReadSome(); });
     }
-    queueChanged.wait(lock, [this] { return !readQueue.empty() || readEnded; });
+    queueChanged.wait(lock, [this] { return !readQueue.empty() || readEnded || closeReceived; });
     // Messages that arrived before the end are still handed out, in order.
-    if (readQueue.empty())
-        return Error { ConnectionEndedKind, "the device connection ended: " + readError.message() };
+    if (readQueue.empty()) {
+        if (!readEnded)
+            return Error { std::string(ErrorKind::ConnectionEnded), "the device connection ended: the board sent a close frame" };
+        return Error { std::string(ErrorKind::ConnectionEnded), "the device connection ended: " + readError.message() };
+    }
     auto message = std::move(readQueue.front());
     readQueue.pop_front();
     queuedBytes -= message.payload.size();
@@ -81,7 +94,7 @@ void WebSocketConnection::CloseTooBig()
     // time limit.
     stream.async_close(websocket::close_code::too_big, [this](beast::error_code) {
         beast::error_code ignored;
-        stream.next_layer().close(ignored);
+        beast::get_lowest_layer(stream).close(ignored);
         EndReading(websocket::error::message_too_big);
     });
 }
@@ -117,7 +130,7 @@ Status WebSocketConnection::WriteMessage(std::string_view text)
                 // so close it: the write fails now, and the read loop ends and removes the record.
                 state.timedOut = true;
                 beast::error_code ignored;
-                stream.next_layer().close(ignored);
+                beast::get_lowest_layer(stream).close(ignored);
             }
             state.timerFinished = true;
             if (state.writeFinished)
@@ -135,24 +148,35 @@ Status WebSocketConnection::WriteMessage(std::string_view text)
     done.get();
 
     if (state.timedOut)
-        return Error { "WriteTimedOut",
+        return Error { std::string(ErrorKind::WriteTimedOut),
             "the write did not finish within " + std::to_string(CommandWriteTimeLimit.count()) + " ms" };
     if (state.ec)
-        return Error { "WriteFailed", state.ec.message() };
+        return Error { std::string(ErrorKind::WriteFailed), state.ec.message() };
     return {};
 }
 
 void WebSocketConnection::Close()
 {
+    std::unique_lock lock(queueMutex);
+    bool const reading = readStarted;
+    if (reading)
+        queueChanged.wait_for(lock, closeTimeLimit, [this] { return readEnded; });
+    lock.unlock();
+
     std::promise<void> closed;
     auto done = closed.get_future();
     net::dispatch(stream.get_executor(), [this, &closed] {
         beast::error_code ignored;
-        stream.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-        stream.next_layer().close(ignored);
+        beast::get_lowest_layer(stream).shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(stream).close(ignored);
         closed.set_value();
     });
     done.get();
+
+    // The read under way fails now that the socket is closed; nothing may run on this connection after.
+    lock.lock();
+    if (reading)
+        queueChanged.wait(lock, [this] { return readEnded; });
 }
 
 } // namespace zintorel::devicelink

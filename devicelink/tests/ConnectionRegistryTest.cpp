@@ -96,7 +96,7 @@ TEST(ConnectionRegistry, EveryOperationOnAnUnknownIdFailsWithThatId)
         registry->SendCommand(7, "READ 13").GetError(),
     };
     for (auto const& error : errors) {
-        EXPECT_EQ(error.kind, ConnectionNotFoundKind) << error.Render();
+        EXPECT_EQ(error.kind, ErrorKind::ConnectionNotFound) << error.Render();
         EXPECT_EQ(error.Field("ConnectionId"), 7) << error.Render();
         EXPECT_THAT(error.message, ::testing::HasSubstr("7"));
         // The pin is not part of the error.
@@ -123,7 +123,7 @@ TEST(ConnectionRegistry, SendCommandWritesTheTextUnchangedOnItsOwnConnection)
     registry->RemoveConnection(firstId);
     auto removed = registry->SendCommand(firstId, "READ 1");
     ASSERT_TRUE(removed.HasError());
-    EXPECT_EQ(removed.GetError().kind, ConnectionNotFoundKind);
+    EXPECT_EQ(removed.GetError().kind, ErrorKind::ConnectionNotFound);
     EXPECT_EQ(first->written.size(), 1u);
 }
 
@@ -136,7 +136,7 @@ TEST(ConnectionRegistry, AFailedWriteIsReportedAndKeepsTheRecord)
 
     auto sent = registry->SendCommand(id, "READ 4");
     ASSERT_TRUE(sent.HasError());
-    EXPECT_EQ(sent.GetError().kind, CommandWriteFailedKind);
+    EXPECT_EQ(sent.GetError().kind, ErrorKind::CommandWriteFailed);
     EXPECT_EQ(sent.GetError().Field("ConnectionId"), id);
     EXPECT_THAT(sent.GetError().message, ::testing::HasSubstr("broken pipe"));
     EXPECT_THAT(registry->ListConnectionIds(), UnorderedElementsAre(id));

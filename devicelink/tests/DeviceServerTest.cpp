@@ -1,8 +1,9 @@
 #include "ObservedStore.h"
-#include "TestBoard.h"
 
+#include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/LinkProtocol.h>
+#include <devicelink/testing/TestBoard.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace zintorel::devicelink {
@@ -24,6 +27,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using testing::Exchange;
+using testing::TestBoard;
 
 class RecordingLog final : public LogWriter {
 public:
@@ -44,6 +49,27 @@ private:
     std::string text;
 };
 
+// The descriptors of this process whose local TCP port is the given one, with whether each is close-on-exec.
+std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
+{
+    std::vector<bool> found;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int const descriptor = std::stoi(entry.path().filename().string());
+        sockaddr_storage address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            continue;
+        std::uint16_t local = 0;
+        if (address.ss_family == AF_INET)
+            local = ntohs(reinterpret_cast<sockaddr_in const&>(address).sin_port);
+        else if (address.ss_family == AF_INET6)
+            local = ntohs(reinterpret_cast<sockaddr_in6 const&>(address).sin6_port);
+        if (local == port)
+            found.push_back((::fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0);
+    }
+    return found;
+}
+
 class DeviceServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,7 +87,7 @@ protected:
         server->Shutdown();
         auto served = serving.get();
         ASSERT_TRUE(served.HasError());
-        EXPECT_EQ(served.GetError().kind, ServerClosedKind) << served.GetError().Render();
+        EXPECT_EQ(served.GetError().kind, ErrorKind::ServerClosed) << served.GetError().Render();
         // Every board of the test has gone by now; wait for their read loops to see it.
         EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
     }
@@ -193,6 +219,112 @@ TEST_F(DeviceServerTest, RefusedUpgradesAreAnsweredAndRegisterNothing)
     EXPECT_TRUE(store->WaitUntil([&] { return store->GetConnectionMetadata(0).HasError(); }));
 }
 
+TEST_F(DeviceServerTest, AnOriginIsTrustedOnlyBesideAHostThatIsAnAddressOrLocalhost)
+{
+    struct HostCase {
+        std::string host;
+        std::string origin; // none when empty
+        http::status expected;
+    };
+    auto const p = std::to_string(port);
+    std::vector<HostCase> const cases {
+        // A name that resolves to this machine, with a matching Origin: a page of that site.
+        { "rebind.example:" + p, "http://rebind.example:" + p, http::status::forbidden },
+        { "rebind.example", "http://rebind.example", http::status::forbidden },
+        { "127.0.0.1.example:" + p, "http://127.0.0.1.example:" + p, http::status::forbidden },
+        { "::1", "http://::1", http::status::forbidden },
+        { "[::1:" + p, "http://[::1:" + p, http::status::forbidden },
+        { "127.0.0.1:x", "http://127.0.0.1:x", http::status::forbidden },
+        // Addresses and localhost, with or without a port.
+        { "127.0.0.1", "http://127.0.0.1", http::status::switching_protocols },
+        { "localhost:" + p, "http://localhost:" + p, http::status::switching_protocols },
+        { "LocalHost", "http://localhost", http::status::switching_protocols },
+        { "[::1]:" + p, "http://[::1]:" + p, http::status::switching_protocols },
+        { "[::1]", "https://[::1]", http::status::switching_protocols },
+        // Boards send no Origin: any Host goes.
+        { "board.example:" + p, "", http::status::switching_protocols },
+    };
+    for (auto const& [host, origin, expected] : cases) {
+        http::request<http::string_body> request { http::verb::get, "/", 11 };
+        request.set(http::field::host, host);
+        request.set(http::field::connection, "Upgrade");
+        request.set(http::field::upgrade, "websocket");
+        request.set(http::field::sec_websocket_version, "13");
+        request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+        if (!origin.empty())
+            request.set(http::field::origin, origin);
+        EXPECT_EQ(Exchange(port, request).result(), expected) << host << " " << origin;
+    }
+}
+
+// One text frame as a client sends it: final, masked.
+std::string MaskedTextFrame(std::string const& payload)
+{
+    std::string frame { '\x81', static_cast<char>(0x80 | payload.size()) };
+    char const mask[4] = { 0x12, 0x34, 0x56, 0x78 };
+    frame.append(mask, 4);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+    return frame;
+}
+
+TEST_F(DeviceServerTest, FramesSentWithTheUpgradeRequestBelongToTheConnection)
+{
+    std::string const request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+    net::io_context ioContext;
+    auto connect = [&] {
+        tcp::socket socket(ioContext);
+        socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+        return socket;
+    };
+
+    // The request and a whole frame in one write, before the answer.
+    auto whole = connect();
+    net::write(whole, net::buffer(request + MaskedTextFrame("META Name:Adiantada")));
+    ASSERT_TRUE(store->WaitUntil([&] {
+        auto metadata = store->GetConnectionMetadata(0);
+        return metadata.HasValue() && metadata.Value().contains("Name");
+    }));
+    EXPECT_EQ(store->GetConnectionMetadata(0).Value().at("Name"), "Adiantada");
+
+    // The request and the first bytes of a frame; the rest once the upgrade has been answered.
+    auto split = connect();
+    auto const frame = MaskedTextFrame("READING 7:HIGH");
+    net::write(split, net::buffer(request + frame.substr(0, 3)));
+    beast::flat_buffer buffer;
+    http::response<http::empty_body> answer;
+    http::read(split, buffer, answer);
+    EXPECT_EQ(answer.result(), http::status::switching_protocols);
+    net::write(split, net::buffer(frame.substr(3)));
+    EXPECT_TRUE(WaitForReading(1, 7, "HIGH"));
+}
+
+TEST_F(DeviceServerTest, ABoardThatSendsACloseButKeepsItsSocketIsRemovedAndAnswered)
+{
+    std::unique_ptr<TestBoard> board;
+    auto id = Connect(board);
+    // A close frame (code 1000), masked, written on the socket itself; the board never closes its side.
+    std::string const frame { '\x88', '\x82', 0x12, 0x34, 0x56, 0x78, 0x03 ^ 0x12, static_cast<char>(0xe8 ^ 0x34) };
+    auto& socket = beast::get_lowest_layer(board->stream);
+    net::write(socket, net::buffer(frame));
+    EXPECT_TRUE(WaitForRemoval(id));
+
+    // The close is answered with the same code.
+    std::string received;
+    beast::error_code ec;
+    char bytes[64];
+    while (!ec && received.size() < 4)
+        received.append(bytes, socket.read_some(net::buffer(bytes), ec));
+    EXPECT_EQ(received.substr(0, 4), std::string("\x88\x02\x03\xe8", 4));
+
+    // After the close wait the server's socket is closed: only the listening socket is left on the port.
+    auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
+    while (CloseOnExecOfSocketsOnPort(port).size() > 1 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
+    EXPECT_EQ(CloseOnExecOfSocketsOnPort(port).size(), 1U);
+}
+
 TEST_F(DeviceServerTest, SendCommandArrivesAsOneWholeTextMessage)
 {
     std::unique_ptr<TestBoard> board;
@@ -292,7 +424,7 @@ TEST_F(DeviceServerTest, ABoardThatStopsReadingFailsItsWriteAndOthersGoOn)
     for (int i = 0; i < 2000 && sent.HasValue(); ++i)
         sent = store->registry->SendCommand(stalledId, bulk);
     ASSERT_TRUE(sent.HasError()) << "the writes never blocked";
-    EXPECT_EQ(sent.GetError().kind, CommandWriteFailedKind);
+    EXPECT_EQ(sent.GetError().kind, ErrorKind::CommandWriteFailed);
     EXPECT_EQ(sent.GetError().Field("ConnectionId"), stalledId);
     EXPECT_THAT(sent.GetError().message, HasSubstr("did not finish within 2000 ms"));
 
@@ -339,8 +471,8 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     server->Shutdown();
     auto served = serving.get();
     ASSERT_TRUE(served.HasError());
-    EXPECT_EQ(served.GetError().kind, ServerClosedKind);
-    serving = std::async(std::launch::deferred, [] { return Status { Error { ServerClosedKind, "" } }; });
+    EXPECT_EQ(served.GetError().kind, ErrorKind::ServerClosed);
+    serving = std::async(std::launch::deferred, [] { return Status { Error { std::string(ErrorKind::ServerClosed), "" } }; });
 
     EXPECT_THROW(TestBoard late(port), boost::system::system_error);
 
@@ -348,27 +480,6 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     EXPECT_TRUE(WaitForReading(id, 9, "HIGH"));
     ASSERT_TRUE(store->registry->SendCommand(id, "WRITE 9 LOW").HasValue());
     EXPECT_EQ(board->Read().Value(), "WRITE 9 LOW");
-}
-
-// The descriptors of this process whose local TCP port is the given one, with whether each is close-on-exec.
-std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
-{
-    std::vector<bool> found;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        int const descriptor = std::stoi(entry.path().filename().string());
-        sockaddr_storage address {};
-        socklen_t length = sizeof address;
-        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            continue;
-        std::uint16_t local = 0;
-        if (address.ss_family == AF_INET)
-            local = ntohs(reinterpret_cast<sockaddr_in const&>(address).sin_port);
-        else if (address.ss_family == AF_INET6)
-            local = ntohs(reinterpret_cast<sockaddr_in6 const&>(address).sin6_port);
-        if (local == port)
-            found.push_back((::fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0);
-    }
-    return found;
 }
 
 TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByStartedPrograms)
@@ -384,6 +495,152 @@ TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByS
     EXPECT_THAT(flags, ::testing::Each(true));
 }
 
+std::string const UpgradeRequestStart = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+std::string const UpgradeRequestRest = "Connection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+
+// A client that has begun its request and not finished it.
+class SlowClient {
+public:
+    explicit SlowClient(std::uint16_t port)
+        : socket(ioContext)
+    {
+        socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+        net::write(socket, net::buffer(UpgradeRequestStart));
+    }
+
+    // Waits, within a generous bound, until the server has closed the connection, writing a byte of a
+    // header every 50 ms meanwhile when dripping. False when it stayed open.
+    bool WaitForClose(bool drip = false)
+    {
+        auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
+        while (std::chrono::steady_clock::now() < bound) {
+            if (drip)
+                (void)::send(socket.native_handle(), "x", 1, MSG_NOSIGNAL);
+            pollfd ready { socket.native_handle(), POLLIN, 0 };
+            if (::poll(&ready, 1, 50) > 0) {
+                char bytes[256];
+                if (::recv(socket.native_handle(), bytes, sizeof bytes, 0) <= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Sends the rest of the upgrade request and reads the answer's status.
+    http::status Finish()
+    {
+        net::write(socket, net::buffer(UpgradeRequestRest));
+        beast::flat_buffer buffer;
+        http::response<http::empty_body> answer;
+        http::read(socket, buffer, answer);
+        return answer.result();
+    }
+
+private:
+    net::io_context ioContext;
+    tcp::socket socket;
+};
+
+// A server with bounds of the test's choosing on connections that have not sent their request.
+class BoundedServer {
+public:
+    explicit BoundedServer(DeviceServerOptions options)
+        : server("127.0.0.1:0", NewDeviceSocketHandler(store, nullptr), options)
+    {
+        EXPECT_TRUE(server.Listen().HasValue());
+        serving = std::async(std::launch::async, [this] { return server.Serve(); });
+    }
+    ~BoundedServer() { Stop(); }
+
+    void Stop()
+    {
+        if (!serving.valid())
+            return;
+        server.Shutdown();
+        EXPECT_EQ(serving.get().GetError().kind, ErrorKind::ServerClosed);
+    }
+
+    std::uint16_t Port() const { return server.BoundPort(); }
+
+    // Whether a board connects, is registered, and its reading is stored.
+    bool Serves(TestBoard& board, std::int64_t pin)
+    {
+        board.SendText("READING " + std::to_string(pin) + ":HIGH");
+        return store->WaitUntil([&] {
+            for (auto id : store->ListConnectionIds()) {
+                auto readings = store->GetConnectionPinReadings(id);
+                if (readings.HasValue() && readings.Value().contains(pin))
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    std::shared_ptr<ObservedStore> store { std::make_shared<ObservedStore>() };
+    DeviceServer server;
+    std::future<Status> serving;
+};
+
+TEST(DeviceServerBounds, ARequestNotWholeWithinTheTimeLimitIsClosedWhileUpgradedBoardsStay)
+{
+    BoundedServer bounded({ .requestTimeLimit = std::chrono::milliseconds { 200 }, .pendingRequestLimit = 128 });
+    TestBoard early(bounded.Port());
+    ASSERT_TRUE(bounded.Serves(early, 1));
+
+    // Silent, or dripping a byte at a time: the limit is for the whole request.
+    SlowClient silent(bounded.Port());
+    SlowClient dripping(bounded.Port());
+    EXPECT_TRUE(silent.WaitForClose());
+    EXPECT_TRUE(dripping.WaitForClose(true));
+
+    // The board upgraded before them has been quiet for longer than the limit, and stays.
+    EXPECT_TRUE(bounded.Serves(early, 2));
+    auto ids = bounded.store->ListConnectionIds();
+    ASSERT_EQ(ids.size(), 1U);
+    ASSERT_TRUE(bounded.store->registry->SendCommand(ids[0], "WRITE 2 LOW").HasValue());
+    EXPECT_EQ(early.Read().Value(), "WRITE 2 LOW");
+}
+
+TEST(DeviceServerBounds, WhenTooManyWaitForTheirRequestTheOldestIsClosed)
+{
+    BoundedServer bounded({ .requestTimeLimit = std::chrono::minutes { 5 }, .pendingRequestLimit = 3 });
+    std::vector<std::unique_ptr<SlowClient>> slow;
+    for (int i = 0; i < 4; ++i)
+        slow.push_back(std::make_unique<SlowClient>(bounded.Port()));
+    // The fourth took the place of the first.
+    EXPECT_TRUE(slow[0]->WaitForClose());
+
+    // A board that comes now takes the place of the second, and is served.
+    TestBoard board(bounded.Port());
+    EXPECT_TRUE(bounded.Serves(board, 5));
+    EXPECT_TRUE(slow[1]->WaitForClose());
+
+    // The two that were not closed are upgraded once they finish.
+    EXPECT_EQ(slow[2]->Finish(), http::status::switching_protocols);
+    EXPECT_EQ(slow[3]->Finish(), http::status::switching_protocols);
+
+    // Shutdown closes those still waiting.
+    SlowClient late(bounded.Port());
+    bounded.Stop();
+    EXPECT_TRUE(late.WaitForClose());
+}
+
+TEST(DeviceServer, TheDescriptorSoftLimitIsRaisedToTheHardLimit)
+{
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max < 64)
+        GTEST_SKIP() << "no finite hard limit with room below it";
+    rlimit const lowered { limit.rlim_max / 2, limit.rlim_max };
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    EXPECT_EQ(RaiseDescriptorLimit(), limit.rlim_max);
+    rlimit raised {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_EQ(raised.rlim_cur, limit.rlim_max);
+    EXPECT_EQ(raised.rlim_max, limit.rlim_max);
+}
+
 TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
 {
     auto handler = NewDeviceSocketHandler(NewConnectionRegistry(), nullptr);
@@ -393,14 +650,14 @@ TEST(DeviceServer, ListeningOnATakenPortFailsWithTheReason)
     DeviceServer second("127.0.0.1:" + std::to_string(first.BoundPort()), handler);
     auto served = second.ListenAndServe();
     ASSERT_TRUE(served.HasError());
-    EXPECT_EQ(served.GetError().kind, ListenFailedKind);
+    EXPECT_EQ(served.GetError().kind, ErrorKind::ListenFailed);
     EXPECT_THAT(served.GetError().message, HasSubstr("in use"));
 
     for (auto address : { "5000", "127.0.0.1:x", "127.0.0.1:70000", "no.such.host.invalid:0" }) {
         DeviceServer malformed(address, handler);
         auto listening = malformed.Listen();
         ASSERT_TRUE(listening.HasError()) << address;
-        EXPECT_EQ(listening.GetError().kind, ListenFailedKind) << address;
+        EXPECT_EQ(listening.GetError().kind, ErrorKind::ListenFailed) << address;
     }
 }
 
@@ -412,7 +669,7 @@ TEST(DeviceServer, ShutdownBeforeServingEndsServingAtOnce)
     server.Shutdown();
     auto served = server.Serve();
     ASSERT_TRUE(served.HasError());
-    EXPECT_EQ(served.GetError().kind, ServerClosedKind);
+    EXPECT_EQ(served.GetError().kind, ErrorKind::ServerClosed);
 }
 
 TEST(DeviceServer, AnEmptyHostListensOnEveryInterface)
@@ -429,7 +686,7 @@ TEST(DeviceServer, AnEmptyHostListensOnEveryInterface)
     }
     EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
     server.Shutdown();
-    EXPECT_EQ(serving.get().GetError().kind, ServerClosedKind);
+    EXPECT_EQ(serving.get().GetError().kind, ErrorKind::ServerClosed);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <backend/Backend.h>
 
+#include <backend/BackendErrors.h>
 #include <backend/FileWriting.h>
 
 #include <circuitfile/CircuitFileCodec.h>
@@ -19,7 +20,7 @@ std::vector<FileFilter> CircuitFileFilters()
 
 Error DialogError(std::string_view message)
 {
-    return Error { .kind = "DialogFailed", .message = std::string(message) };
+    return Error { .kind = std::string(ErrorKind::DialogFailed), .message = std::string(message) };
 }
 
 // The part of the path after its last "\" or "/".
@@ -47,12 +48,12 @@ Result<std::string> Backend::SaveFileDialog(std::string const& defaultFilename, 
 
     auto const bytes = circuitfile::EncodeCircuitFile(circuit);
     if (bytes.HasError())
-        return Error { .kind = "EncodeFailed", .message = fmt::format("the circuit cannot be encoded: {}", bytes.GetError().message) };
+        return Error { .kind = std::string(ErrorKind::EncodeFailed), .message = fmt::format("the circuit cannot be encoded: {}", bytes.GetError().message) };
 
     // A cancelled dialog gives an empty path, which fails here.
     auto const written = WriteFileReplacing(chosen.Value(), bytes.Value(), circuitFilePermissions);
     if (written.HasError())
-        return Error { .kind = "WriteFailed", .message = fmt::format("the circuit file cannot be written: {}", written.GetError().message) };
+        return Error { .kind = std::string(ErrorKind::WriteFailed), .message = fmt::format("the circuit file cannot be written: {}", written.GetError().message) };
     return chosen.Value();
 }
 
@@ -71,13 +72,13 @@ Result<circuitfile::LoadedCircuit> Backend::OpenFileDialog()
         return DialogError("the open dialog failed");
 
     // A cancelled dialog gives an empty path, which fails here.
-    auto const bytes = ReadWholeFile(chosen.Value());
+    auto const bytes = ReadWholeFile(chosen.Value(), LargestCircuitFileBytes);
     if (bytes.HasError())
-        return Error { .kind = "ReadFailed", .message = fmt::format("the circuit file cannot be read: {}", bytes.GetError().message) };
+        return Error { .kind = std::string(ErrorKind::ReadFailed), .message = fmt::format("the circuit file cannot be read: {}", bytes.GetError().message) };
 
     auto decoded = circuitfile::DecodeCircuitFile(bytes.Value());
     if (decoded.HasError())
-        return Error { .kind = "DecodeFailed", .message = "the file does not hold a circuit" };
+        return Error { .kind = std::string(ErrorKind::DecodeFailed), .message = "the file does not hold a circuit" };
 
     circuitfile::LoadedCircuit loaded { .Filename = BaseName(chosen.Value()), .Circuit = std::move(decoded).Value() };
     if (loaded.Circuit.circuit_name.empty()) {

@@ -1,6 +1,9 @@
 #include <backend/FileWriting.h>
 
+#include <backend/BackendErrors.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +18,13 @@ namespace {
 
 Error FileError(std::string_view action, std::string const& path, int errorNumber)
 {
-    return Error { .kind = "FileError", .message = fmt::format("{} {}: {}", action, path, std::strerror(errorNumber)) };
+    return Error { .kind = std::string(ErrorKind::FileError), .message = fmt::format("{} {}: {}", action, path, std::strerror(errorNumber)) };
+}
+
+Error TooLarge(std::string const& path, std::size_t largestBytes)
+{
+    return Error { .kind = std::string(ErrorKind::FileTooLarge),
+        .message = fmt::format("read {}: the file is larger than {} bytes", path, largestBytes) };
 }
 
 std::string DirectoryOf(std::string const& path)
@@ -126,24 +135,41 @@ Status WriteFileReplacing(std::string const& path, std::string_view bytes, mode_
     return {};
 }
 
-Result<std::string> ReadWholeFile(std::string const& path)
+Result<std::string> ReadWholeFile(std::string const& path, std::size_t largestBytes)
 {
-    int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe waits for a writer otherwise.
+    int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return FileError("open", path, errno);
+    auto fail = [&](Error error) -> Error {
+        close(fd);
+        return error;
+    };
+
+    struct stat status {};
+    if (fstat(fd, &status) != 0)
+        return fail(FileError("look at", path, errno));
+    if (!S_ISREG(status.st_mode))
+        return fail(Error { .kind = std::string(ErrorKind::NotARegularFile),
+            .message = fmt::format("read {}: not a regular file", path) });
+    if (static_cast<std::uintmax_t>(status.st_size) > largestBytes)
+        return fail(TooLarge(path, largestBytes));
+
+    // The limit holds for the bytes read too: a file that grows meanwhile still stops at it.
     std::string content;
+    content.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     while (true) {
         ssize_t const count = read(fd, buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            int const errorNumber = errno;
-            close(fd);
-            return FileError("read", path, errorNumber);
+            return fail(FileError("read", path, errno));
         }
         if (count == 0)
             break;
+        if (content.size() + static_cast<std::size_t>(count) > largestBytes)
+            return fail(TooLarge(path, largestBytes));
         content.append(buffer, static_cast<std::size_t>(count));
     }
     close(fd);

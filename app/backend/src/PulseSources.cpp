@@ -1,4 +1,5 @@
 #include <backend/Backend.h>
+#include <backend/BackendErrors.h>
 
 #include <engine/Level.h>
 
@@ -22,10 +23,10 @@ constexpr std::int64_t longestHalfPeriodMs = std::numeric_limits<std::int64_t>::
 Status Backend::AssociateClockSource(std::int64_t sourceId, std::int64_t periodMs)
 {
     if (periodMs < shortestPeriodMs)
-        return Error { .kind = "PulsePeriodTooShort", .message = "the pulse period is shorter than 200 ms" };
+        return Error { .kind = std::string(ErrorKind::PulsePeriodTooShort), .message = "the pulse period is shorter than 200 ms" };
     std::int64_t const halfPeriodMs = periodMs / 2;
     if (halfPeriodMs > longestHalfPeriodMs)
-        return Error { .kind = "PulsePeriodTooLong", .message = "the pulse period is too long for the pulse timer" };
+        return Error { .kind = std::string(ErrorKind::PulsePeriodTooLong), .message = "the pulse period is too long for the pulse timer" };
 
     std::lock_guard lock(associations.associationMutex);
 
@@ -46,7 +47,7 @@ Status Backend::AssociateClockSource(std::int64_t sourceId, std::int64_t periodM
     try {
         thread = std::thread(&Backend::clockLoop, this, link.stop, ticker, sourceId, finished);
     } catch (std::system_error const& failure) {
-        return Error { .kind = "PulseThreadFailed", .message = fmt::format("the pulse thread cannot be started: {}", failure.what()) };
+        return Error { .kind = std::string(ErrorKind::PulseThreadFailed), .message = fmt::format("the pulse thread cannot be started: {}", failure.what()) };
     }
     pulseThreads.push_back(PulseThread { .thread = std::move(thread), .finished = std::move(finished) });
 

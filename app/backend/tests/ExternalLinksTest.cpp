@@ -3,8 +3,8 @@
 
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
-#include <devicelink/LogWriter.h>
-#include <devicelink/Net.h>
+#include <devicelink/testing/DiscardLog.h>
+#include <devicelink/testing/TestBoard.h>
 
 #include <gmock/gmock.h>
 
@@ -181,53 +181,19 @@ TEST_F(ExternalLinks, RequestDevicePinReadingSendsAReadRequest)
     EXPECT_THAT(board->Messages(), ElementsAre("READ 13"));
 }
 
-// A board played over a real WebSocket connection to a real device server on loopback.
-class ScriptedBoard {
-public:
-    explicit ScriptedBoard(std::uint16_t port)
-        : stream(ioContext)
-    {
-        stream.next_layer().connect(devicelink::tcp::endpoint(devicelink::net::ip::address_v4::loopback(), port));
-        stream.handshake("127.0.0.1:" + std::to_string(port), "/");
-    }
-
-    void Send(std::string const& text)
-    {
-        stream.text(true);
-        stream.write(devicelink::net::buffer(text));
-    }
-
-    std::string Read()
-    {
-        devicelink::beast::flat_buffer buffer;
-        stream.read(buffer);
-        return devicelink::beast::buffers_to_string(buffer.data());
-    }
-
-    void Close() { stream.close(devicelink::websocket::close_code::normal); }
-
-private:
-    devicelink::net::io_context ioContext;
-    devicelink::websocket::stream<devicelink::tcp::socket> stream;
-};
-
-class DiscardLog final : public devicelink::LogWriter {
-public:
-    Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
-};
-
 TEST(ExternalLinksOverWebSocket, ABoardDrivesASourceAndFollowsAnOutput)
 {
     auto backend = NewBackend();
-    auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<DiscardLog>());
+    auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<devicelink::testing::DiscardLog>());
     devicelink::DeviceServer server("127.0.0.1:0", handler);
     ASSERT_TRUE(server.Listen().HasValue());
     std::thread serving([&] { (void)server.Serve(); });
 
+    // A board played over a real WebSocket connection to a real device server on loopback.
     {
-        ScriptedBoard board(server.BoundPort());
-        board.Send("META Name:Placa");
-        board.Send("READING 13:HIGH");
+        devicelink::testing::TestBoard board(server.BoundPort());
+        board.SendText("META Name:Placa");
+        board.SendText("READING 13:HIGH");
         ASSERT_TRUE(WaitFor([&] { return Call(*backend, "ListConnectedDevices") == R"({"0":{"Name":"Placa"}})"; }));
 
         auto const source = CallForId(*backend, "CreateSource");
@@ -236,18 +202,18 @@ TEST(ExternalLinksOverWebSocket, ABoardDrivesASourceAndFollowsAnOutput)
         EXPECT_EQ(Call(*backend, "AttachNodeToOutput", fmt::format("[{}, {}]", node, source)), "null");
         EXPECT_EQ(Call(*backend, "AttachNodeToInput", fmt::format("[{}, {}, 0]", node, output)), "null");
         EXPECT_EQ(Call(*backend, "AssociateExternalOutput", fmt::format("[{}, 0, 2]", output)), "null");
-        EXPECT_EQ(board.Read(), "MODE 2 OUT");
+        EXPECT_EQ(board.Read().Value(), "MODE 2 OUT");
         // Until the source follows the pin, the output is LOW and written as such.
         EXPECT_EQ(Call(*backend, "AssociateExternalSource", fmt::format("[{}, 0, 13]", source)), "null");
         std::string message;
-        while ((message = board.Read()) != "MODE 13 IN")
+        while ((message = board.Read().Value()) != "MODE 13 IN")
             EXPECT_EQ(message, "WRITE 2 LOW");
         // The output pass of a tick whose source pass came before the association may still write LOW.
-        message = board.Read();
+        message = board.Read().Value();
         if (message == "WRITE 2 LOW")
-            message = board.Read();
+            message = board.Read().Value();
         EXPECT_EQ(message, "READ 13");
-        EXPECT_EQ(board.Read(), "WRITE 2 HIGH");
+        EXPECT_EQ(board.Read().Value(), "WRITE 2 HIGH");
         board.Close();
     }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace zintorel::app {
 namespace {
@@ -191,6 +192,42 @@ TEST_F(FileMethods, CancelledOrFailedDialogsEndInAnError)
     // Before the start-up hook has stored the shell context.
     auto early = NewBackend();
     EXPECT_THAT(Call(*early, "OpenFileDialog"), StartsWith("error: "));
+}
+
+TEST_F(FileMethods, OnlyARegularFileOfBoundedSizeIsOpened)
+{
+    // Each would block the call for ever or read until memory runs out, were it opened and read blindly.
+    auto const fifo = folder / "fila.ztl";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto const zeros = folder / "zeros.ztl";
+    fs::create_symlink("/dev/zero", zeros);
+    auto const directory = folder / "pasta.ztl";
+    fs::create_directory(directory);
+    // Sparse: no disk space is taken.
+    auto const huge = folder / "enorme.ztl";
+    WriteFile(huge, "{}");
+    fs::resize_file(huge, LargestCircuitFileBytes + 1);
+
+    struct Case {
+        fs::path path;
+        std::string_view failure;
+    };
+    for (auto const& [path, failure] : {
+             Case { fifo, "not a regular file" },
+             Case { zeros, "not a regular file" },
+             Case { directory, "not a regular file" },
+             Case { huge, "larger than 268435456 bytes" },
+         }) {
+        shell->answers.push_back(path.string());
+        auto const answer = Call(*backend, "OpenFileDialog");
+        EXPECT_THAT(answer, StartsWith("error: the circuit file cannot be read: read " + path.string())) << path;
+        EXPECT_THAT(answer, HasSubstr(failure)) << path;
+    }
+
+    // The largest file read is opened (its bytes are no circuit, which is another error).
+    fs::resize_file(huge, LargestCircuitFileBytes);
+    shell->answers.push_back(huge.string());
+    EXPECT_THAT(Call(*backend, "OpenFileDialog"), StartsWith("error: the file does not hold a circuit"));
 }
 
 TEST_F(FileMethods, SavingThroughASymbolicLinkReplacesItsTarget)

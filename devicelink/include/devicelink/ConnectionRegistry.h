@@ -2,6 +2,7 @@
 
 #include <devicelink/ConnectionStore.h>
 #include <devicelink/DeviceConnection.h>
+#include <devicelink/LinkErrors.h>
 #include <zintorel/Result.h>
 
 #include <chrono>
@@ -16,10 +17,6 @@ namespace zintorel::devicelink {
 // and with it every board, the polling thread and the page's board list, for ever. A write past the limit
 // fails and its connection is closed (a message cut off mid-way leaves nothing sound to write after it).
 inline constexpr std::chrono::milliseconds CommandWriteTimeLimit { 2000 };
-
-// Error kind of a command whose write failed or timed out; it carries the connection id and the write
-// failure's message.
-inline constexpr char const* CommandWriteFailedKind = "CommandWriteFailed";
 
 // The live board connections of the device link server. `connectionMutex` is the innermost lock of the
 // program: every operation takes it for its whole body and takes no other lock while holding it.

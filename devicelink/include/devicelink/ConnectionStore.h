@@ -2,6 +2,7 @@
 
 #include <devicelink/DeviceMetadata.h>
 #include <devicelink/DeviceSocket.h>
+#include <devicelink/LinkErrors.h>
 #include <zintorel/Result.h>
 
 #include <cstdint>
@@ -17,10 +18,6 @@ using ConnectionId = std::int64_t;
 
 // A board's latest reading text per pin.
 using PinReadings = std::map<std::int64_t, std::string>;
-
-// Error kind of every operation given a connection id that no record has; the error carries the id in its
-// field `ConnectionId` and in its message.
-inline constexpr char const* ConnectionNotFoundKind = "ConnectionNotFound";
 
 // What the device socket handler needs of the registry, in slot order. Every operation runs alone under the
 // registry's lock; the maps and lists handed out are copies that belong to the caller.

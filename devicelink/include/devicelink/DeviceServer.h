@@ -1,8 +1,11 @@
 #pragma once
 
 #include <devicelink/DeviceSocketHandler.h>
+#include <devicelink/LinkErrors.h>
 #include <zintorel/Result.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,20 +14,28 @@ namespace zintorel::devicelink {
 
 class IoRuntime;
 
-// Error kind of serving's normal end after Shutdown.
-inline constexpr char const* ServerClosedKind = "ServerClosed";
-// Error kinds of the other failures: the address cannot be used (taken, malformed) or accepting failed.
-inline constexpr char const* ListenFailedKind = "ListenFailed";
-inline constexpr char const* AcceptFailedKind = "AcceptFailed";
+// How long a connection may take to send its whole upgrade request before it is closed.
+inline constexpr std::chrono::milliseconds UpgradeRequestTimeLimit { 10'000 };
+// How many connections may wait for their request at once; one more closes the one that has waited longest.
+inline constexpr std::size_t PendingRequestLimit = 128;
 
-// Plain HTTP server whose one handler gets every request, whatever its method and path. Each accepted
-// connection is served on a thread of its own. No time limits, no TLS. Destroy it only once Serve has
-// returned; connections it upgraded live on after it.
+// The bounds on connections that have not sent their request yet. Upgraded connections have none: a board
+// may stay quiet for hours.
+struct DeviceServerOptions {
+    std::chrono::milliseconds requestTimeLimit { UpgradeRequestTimeLimit };
+    std::size_t pendingRequestLimit { PendingRequestLimit };
+};
+
+// Plain HTTP server whose one handler gets every request, whatever its method and path. Requests are read
+// on the server's I/O threads, within the request time limit and with at most the pending limit of
+// connections waiting for theirs, so connections that never finish their request cost neither a thread
+// nor more than a bounded number of descriptors. Each request read is served on a thread of its own. No
+// TLS. Destroy it only once Serve has returned; connections it upgraded live on after it.
 class DeviceServer {
 public:
     // The address is "host:port"; an empty host (":5000") listens on every interface, port 0 picks a free
     // port (see BoundPort).
-    DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler);
+    DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler, DeviceServerOptions options = {});
     DeviceServer(DeviceServer const&) = delete;
     DeviceServer& operator=(DeviceServer const&) = delete;
     ~DeviceServer();
@@ -34,11 +45,12 @@ public:
     // The port listened on, once Listen succeeded; 0 before.
     std::uint16_t BoundPort() const;
     // Accepts connections until Shutdown (a ServerClosed error) or an accept failure. Needs Listen first.
+    // Connections still waiting for their request are closed before it returns.
     Status Serve();
     // Listen, then Serve: returns only with a failure.
     Status ListenAndServe();
-    // Stops accepting and makes Serve return ServerClosed; upgraded connections stay open. Safe from any
-    // thread, before or while Serve runs.
+    // Stops accepting and makes Serve return ServerClosed; connections waiting for their request are
+    // closed, upgraded ones stay open. Safe from any thread, before or while Serve runs.
     void Shutdown();
 
 private:
@@ -46,6 +58,7 @@ private:
 
     std::string listenAddress;
     std::shared_ptr<DeviceSocketHandler> handler;
+    DeviceServerOptions options;
     std::shared_ptr<IoRuntime> runtime;
     std::unique_ptr<Acceptor> acceptor;
 };

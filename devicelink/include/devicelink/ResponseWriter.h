@@ -1,5 +1,6 @@
 #pragma once
 
+#include <devicelink/BufferedSocket.h>
 #include <devicelink/HttpRequest.h>
 #include <devicelink/Net.h>
 #include <zintorel/Result.h>
@@ -14,7 +15,8 @@ class IoRuntime;
 // answer or is taken over by a WebSocket upgrade.
 class ResponseWriter {
 public:
-    ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime);
+    // `readAhead` holds the bytes that reading the request took past its end.
+    ResponseWriter(tcp::socket socket, std::shared_ptr<IoRuntime> runtime, beast::flat_buffer readAhead = {});
     ResponseWriter(ResponseWriter const&) = delete;
     ResponseWriter& operator=(ResponseWriter const&) = delete;
     ~ResponseWriter();
@@ -22,14 +24,16 @@ public:
     // Answers with the status, its reason as a plain-text body, and closes the connection.
     Status WriteError(HttpRequest const& request, http::status status);
 
-    // Hands the connection over (to the upgrade); the writer is spent afterwards.
-    tcp::socket TakeSocket();
+    // Hands the connection over (to the upgrade), with the bytes read past the request in front; the writer
+    // is spent afterwards.
+    BufferedSocket TakeSocket();
     std::shared_ptr<IoRuntime> const& Runtime() const { return runtime; }
 
 private:
     // First, so that it goes last: the socket belongs to its I/O context.
     std::shared_ptr<IoRuntime> runtime;
     tcp::socket socket;
+    beast::flat_buffer readAhead;
 };
 
 } // namespace zintorel::devicelink

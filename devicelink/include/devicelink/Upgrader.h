@@ -1,6 +1,7 @@
 #pragma once
 
 #include <devicelink/HttpRequest.h>
+#include <devicelink/LinkErrors.h>
 #include <devicelink/LinkProtocol.h>
 #include <devicelink/ResponseWriter.h>
 #include <devicelink/WebSocketConnection.h>
@@ -12,11 +13,8 @@
 
 namespace zintorel::devicelink {
 
-// Error kind of a refused upgrade; the HTTP error has been sent by then. Carries the status in `Status`.
-inline constexpr char const* UpgradeRefusedKind = "UpgradeRefused";
-
 // Upgrade settings: no handshake time limit, no subprotocol, no compression; an Origin header, when
-// present, must name the request's own host; a message larger than `maxMessageBytes` closes the
+// present, must name the request's own host, and that host must be an IP address or localhost; a message larger than `maxMessageBytes` closes the
 // connection.
 struct Upgrader {
     std::size_t readBufferBytes { 1024 };

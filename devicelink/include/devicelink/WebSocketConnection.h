@@ -1,9 +1,12 @@
 #pragma once
 
+#include <devicelink/BufferedSocket.h>
 #include <devicelink/DeviceSocket.h>
+#include <devicelink/LinkErrors.h>
 #include <devicelink/Net.h>
 #include <zintorel/Result.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -26,9 +29,6 @@ struct WebSocketMessage {
     std::string payload;
 };
 
-// Error kind of a read that ended the connection (the peer closed it, it broke, or a message was too big).
-inline constexpr char const* ConnectionEndedKind = "ConnectionEnded";
-
 // How many bytes of whole messages are read ahead of the read loop before reading pauses until it
 // catches up.
 inline constexpr std::size_t ReadAheadBytes = 64 * 1024;
@@ -41,24 +41,28 @@ inline constexpr std::size_t ReadAheadBytes = 64 * 1024;
 // connection ended, so no handler outlives the thread that waits for it.
 class WebSocketConnection final : public DeviceSocket {
 public:
-    WebSocketConnection(websocket::stream<tcp::socket> stream, std::shared_ptr<IoRuntime> runtime,
-        std::size_t readBufferBytes, std::size_t maxMessageBytes);
+    // `closeTimeLimit` bounds how long a closing handshake that the board started may take.
+    WebSocketConnection(websocket::stream<BufferedSocket> stream, std::shared_ptr<IoRuntime> runtime,
+        std::size_t readBufferBytes, std::size_t maxMessageBytes, std::chrono::milliseconds closeTimeLimit);
     WebSocketConnection(WebSocketConnection const&) = delete;
     WebSocketConnection& operator=(WebSocketConnection const&) = delete;
     ~WebSocketConnection() override;
 
     // Waits for the next whole data message, text or binary. Pings, pongs and the close handshake are
     // answered inside and never returned. Fails, once the messages that came before are handed out, when
-    // the peer has closed the connection, it broke, or a message grew past `maxMessageBytes` (the
-    // connection is then closed with the "message too big" code). The first call starts reading, which
-    // goes on until that failure: whoever calls it keeps the connection until it has failed.
+    // the peer has sent a close frame or closed the connection, it broke, or a message grew past
+    // `maxMessageBytes` (the connection is then closed with the "message too big" code). The first call
+    // starts reading, which goes on until the connection is closed: whoever calls it keeps the connection
+    // until it has called Close.
     Result<WebSocketMessage> ReadMessage();
 
     // Sends the text as one whole text message; fails when the write fails or takes longer than the
     // command write time limit, in which case the connection is closed.
     Status WriteMessage(std::string_view text) override;
 
-    // Closes the connection's socket. Safe while another thread waits on it: its operation then fails.
+    // Closes the connection's socket. A closing handshake that the board started is first given the close
+    // time limit to end (the board closes its side once it has the answer); one that is still open then is
+    // cut. Returns once reading has ended. Safe while another thread writes on it: the write then fails.
     void Close();
 
 private:
@@ -70,9 +74,10 @@ private:
 
     // First, so that it goes last: the stream and the timer belong to its I/O context.
     std::shared_ptr<IoRuntime> runtime;
-    websocket::stream<tcp::socket> stream;
+    websocket::stream<BufferedSocket> stream;
     std::size_t readBufferBytes;
     std::size_t maxMessageBytes;
+    std::chrono::milliseconds closeTimeLimit;
     net::steady_timer writeTimer;
     beast::flat_buffer readBuffer;
 
@@ -85,6 +90,8 @@ private:
     bool readStarted { false };
     bool readPaused { false };
     bool readEnded { false };
+    // The board's close frame has come: the read loop ends while the handshake finishes.
+    bool closeReceived { false };
     beast::error_code readError;
 };
 

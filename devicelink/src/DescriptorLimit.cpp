@@ -1,0 +1,20 @@
+#include <devicelink/DescriptorLimit.h>
+
+#include <sys/resource.h>
+
+namespace zintorel::devicelink {
+
+std::uint64_t RaiseDescriptorLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised { limit.rlim_max, limit.rlim_max };
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur;
+}
+
+} // namespace zintorel::devicelink
