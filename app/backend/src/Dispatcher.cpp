@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -314,6 +315,18 @@ std::vector<std::string_view> BoundMethodNames()
     for (auto const& method : BoundMethodTable())
         names.push_back(method.name);
     return names;
+}
+
+bool CallMayWait(std::int64_t index)
+{
+    static constexpr std::array<std::string_view, 7> waiting {
+        "AssociateClockSource", "AssociateExternalOutput", "AssociateExternalSource", "ListConnectedDevices",
+        "OpenFileDialog", "RequestDevicePinReading", "SaveFileDialog",
+    };
+    auto const& table = BoundMethodTable();
+    if (index < 0 || index >= static_cast<std::int64_t>(table.size()))
+        return false;
+    return std::ranges::find(waiting, table[static_cast<std::size_t>(index)].name) != waiting.end();
 }
 
 Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson)
