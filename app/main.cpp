@@ -80,6 +80,7 @@ int main()
         .beforeClose = [](std::shared_ptr<app::ShellContext> context) { return confirmClose(context); },
         .shutdown = [server](std::shared_ptr<app::ShellContext>) { shutdownDeviceServer(*server); },
         .boundObject = [backend](std::int64_t index, std::string_view arguments) { return app::Dispatch(*backend, index, arguments); },
+        .callMayWait = app::CallMayWait,
     };
 
     auto ran = shell::Run(options);

@@ -7,3 +7,4 @@ export { DEVICE_PORT, callInPage, freshEnvironment, programPath, repositoryRoot,
 export { waitFor } from './wait.mjs';
 export * as x11 from './x11.mjs';
 export { METHOD } from './methods.mjs';
+export { TAP_CALLS } from './tap.mjs';

@@ -38,7 +38,7 @@ bool MayLoadInMainView(char const* uri)
 struct ShellState {
     ShellState(WindowOptions const& windowOptions)
         : options(windowOptions)
-        , bridge(windowOptions.boundObject, PostToUiThread)
+        , bridge(windowOptions.boundObject, windowOptions.callMayWait, PostToUiThread)
     {
     }
 
@@ -140,9 +140,11 @@ gboolean OnCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScrip
         return TRUE;
     }
     gchar* text = jsc_value_to_string(message);
+    std::string call(text);
+    g_free(text);
     webkit_script_message_reply_ref(reply);
     g_object_ref(message);
-    state->bridge.Submit(text, [reply, message](std::string answer) {
+    state->bridge.Submit(std::move(call), [reply, message](std::string answer) {
         GBytes* bytes = g_bytes_new(answer.data(), answer.size());
         JSCValue* value = jsc_value_new_string_from_bytes(jsc_value_get_context(message), bytes);
         g_bytes_unref(bytes);
@@ -151,7 +153,6 @@ gboolean OnCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScrip
         webkit_script_message_reply_unref(reply);
         g_object_unref(message);
     });
-    g_free(text);
     return TRUE;
 }
 

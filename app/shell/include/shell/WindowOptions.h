@@ -46,6 +46,9 @@ struct WindowOptions {
 
     // The one bound object, reached from the page through the call bridge.
     CallBridge::Dispatch boundObject;
+    // Which of its methods may wait (a dialog, a board command): they run beside the others instead of in
+    // the page's call order. Empty: every method may.
+    CallBridge::MayWait callMayWait;
 };
 
 } // namespace zintorel::shell
