@@ -11,6 +11,7 @@ namespace {
 
 using testing::Call;
 using testing::CallForId;
+using testing::IndexOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -129,6 +130,17 @@ TEST(Dispatch, ArgumentsNestedAMillionDeepAreRefusedWithoutRecursion)
     EXPECT_THAT(Call(*backend, "SaveFileDialog", R"(["a.ztl", {"extra": )" + deep + "}]"), HasSubstr("save dialog cannot be shown"));
     EXPECT_THAT(Call(*backend, "SaveFileDialog", R"(["a.ztl", {"node_links": )" + deep + "}]"), HasSubstr("argument 2 (circuit)"));
     EXPECT_EQ(Call(*backend, "CreateNode"), "0");
+}
+
+TEST(Dispatch, ArgumentsAreCheckedWithoutRunningTheMethod)
+{
+    // No node has that id: run, the call would end the program.
+    EXPECT_FALSE(CheckCallArguments(IndexOf("ReadNodeState"), "[123456]").HasError());
+    auto const refused = CheckCallArguments(IndexOf("SetSourceState"), "[0]");
+    ASSERT_TRUE(refused.HasError());
+    EXPECT_EQ(refused.GetError().kind, BadArgumentsKind);
+    EXPECT_THAT(refused.GetError().message, HasSubstr("takes 2 arguments, 1 given"));
+    EXPECT_EQ(CheckCallArguments(20, "[]").GetError().kind, UnknownCallIndexKind);
 }
 
 TEST(Dispatch, OnlyDialogsAndBoardAndAssociationMethodsMayWait)

@@ -22,6 +22,10 @@ inline constexpr std::string_view BadArgumentsKind = "BadArguments";
 // the result's JSON text ("null" for none); an error's message is the text the page receives.
 Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson);
 
+// Decodes the arguments for the method with that index as Dispatch does, without running the method: the
+// error that Dispatch gives before it reaches the method, or none.
+Status CheckCallArguments(std::int64_t index, std::string_view argumentsJson);
+
 // The bound methods' names in call index order: the names sorted byte-wise.
 std::vector<std::string_view> BoundMethodNames();
 
