@@ -1,5 +1,6 @@
 #include <shell/CallBridge.h>
 #include <shell/PageCall.h>
+#include <shell/ShellErrors.h>
 
 #include "WorkerThreads.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 Error NoThread(std::system_error const& error)
 {
-    return Error { "BadCall", std::string("no thread for the call: ") + error.what() };
+    return Error { std::string(ErrorKind::BadCall), std::string("no thread for the call: ") + error.what() };
 }
 
 } // namespace
@@ -190,7 +191,7 @@ void CallBridge::Wait(std::uint64_t ticket, Reply reply)
         }
     }
     if (!answer)
-        answer = EncodeWaitAnswer(Error { "BadCall", "no call waits under the ticket " + std::to_string(ticket) });
+        answer = EncodeWaitAnswer(Error { std::string(ErrorKind::BadCall), "no call waits under the ticket " + std::to_string(ticket) });
     reply(std::move(*answer));
 }
 

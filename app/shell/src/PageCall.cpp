@@ -1,4 +1,5 @@
 #include <shell/PageCall.h>
+#include <shell/ShellErrors.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +11,7 @@ namespace {
 
 Error BadCall(std::string message)
 {
-    return Error { "BadCall", std::move(message) };
+    return Error { std::string(ErrorKind::BadCall), std::move(message) };
 }
 
 // An integer as JSON writes it: -?(0|[1-9][0-9]*), within 64 bits.

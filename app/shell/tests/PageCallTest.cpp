@@ -1,4 +1,5 @@
 #include <shell/PageCall.h>
+#include <shell/ShellErrors.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(PageCallTest, RefusesLinesThatNameNoCall)
              " 8\t[]", "9223372036854775808\t[]", "18446744073709551615\t[]", "null\t[]" }) {
         auto call = DecodePageCall(line);
         ASSERT_TRUE(call.HasError()) << line;
-        EXPECT_EQ(call.GetError().kind, "BadCall") << line;
+        EXPECT_EQ(call.GetError().kind, ErrorKind::BadCall) << line;
     }
 }
 

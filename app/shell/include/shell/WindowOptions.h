@@ -33,8 +33,6 @@ struct WindowOptions {
     int minimumHeight { 0 };
     Colour backgroundColour {};
     StartState startState { StartState::Normal };
-    // A second start while a program holding this id runs ends at once; empty: no lock.
-    std::string singleInstanceId;
     AssetStore assets { {} };
 
     // Runs on a thread of its own once the window exists.
