@@ -39,6 +39,11 @@ struct Answers {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 10s, [&] { return texts.size() >= count; });
     }
+    std::size_t Count()
+    {
+        std::scoped_lock lock(mutex);
+        return texts.size();
+    }
     std::string At(std::size_t i)
     {
         std::scoped_lock lock(mutex);
@@ -129,7 +134,7 @@ TEST(CallBridgeTest, ACallThatWaitsHoldsNeitherItsMessageNorLaterOnes)
     // The page asks for the answer before the call has returned, and gets it once it has.
     bridge.Submit("wait 0", answers.Reply());
     ASSERT_TRUE(gate.Arrived(100));
-    EXPECT_EQ(answers.texts.size(), 2u);
+    EXPECT_EQ(answers.Count(), 2u);
     gate.Open(100);
     ASSERT_TRUE(answers.WaitFor(3));
     EXPECT_EQ(answers.At(2), "[0,100]");
