@@ -1,5 +1,6 @@
 // Round trips through the real call bridge, measured in the page from issue to answer:
 // - a burst: N ReadNodeState calls issued at once, timed until the last answer (the median of five);
+// - one call at a time: N CreateNode calls, each issued once the last has answered;
 // - a page-like level poll: every 100 ms one ReadNodeState call for each of N nodes, for a few seconds;
 //   it reports the calls answered within the poll's time of those offered, and the median and 99th
 //   percentile latency of all calls (those left over are waited for afterwards).
@@ -7,7 +8,7 @@
 //
 // BRIDGE_PROGRAMS="before=/path/a,after=/path/b" measures several programs in one run, alternating them
 // round by round, and ends with the medians; without it the program is ZINTOREL_PROGRAM's.
-// BRIDGE_ROUNDS (3), BRIDGE_BURST (10000), BRIDGE_POLLS ("2500,5000,20000") and BRIDGE_POLL_SECONDS (3)
+// BRIDGE_ROUNDS (3), BRIDGE_BURST (10000), BRIDGE_SEQUENTIAL (2000), BRIDGE_POLLS ("2500,5000,20000") and BRIDGE_POLL_SECONDS (3)
 // choose the work.
 
 import fs from 'node:fs';
@@ -17,6 +18,7 @@ import { METHOD, programPath, startSession } from '../harness/index.mjs';
 const ROUNDS = Number(process.env.BRIDGE_ROUNDS ?? 3);
 const BURST = Number(process.env.BRIDGE_BURST ?? 10000);
 const BURST_REPEATS = 5;
+const SEQUENTIAL = Number(process.env.BRIDGE_SEQUENTIAL ?? 2000);
 const POLLS = (process.env.BRIDGE_POLLS ?? '2500,5000,20000').split(',').map(Number).filter((n) => n > 0);
 const POLL_SECONDS = Number(process.env.BRIDGE_POLL_SECONDS ?? 3);
 const PROGRAMS = (process.env.BRIDGE_PROGRAMS ?? `program=${programPath()}`).split(',').map((entry) => {
@@ -87,6 +89,13 @@ const BURST_SCRIPT = `const [index, node, count, done] = arguments;
            wrong: levels.filter((level) => level !== 'UNKNOWN').length });
   }, (error) => done({ error: String(error) }));`;
 
+const SEQUENTIAL_SCRIPT = `const [index, count, done] = arguments;
+  (async () => {
+    const start = performance.now();
+    for (let i = 0; i < count; i++) await window.ObfuscatedCall(index, []);
+    return performance.now() - start;
+  })().then(done, (error) => done({ error: String(error) }));`;
+
 // The page's level poll: a timer every 100 ms that reads every node, whether or not the last reads answered.
 const POLL_SCRIPT = `const [index, nodes, seconds, done] = arguments;
   const latencies = [];
@@ -138,6 +147,17 @@ async function measureProgram(program) {
       largest,
     );
     if (!Array.isArray(nodes)) throw new Error(`the nodes were not made: ${nodes}`);
+
+    const sequential = await measured(session, SEQUENTIAL, async () => {
+      const elapsed = await session.driver.executeAsyncScript(SEQUENTIAL_SCRIPT, METHOD.CreateNode, SEQUENTIAL);
+      if (elapsed.error) throw new Error(elapsed.error);
+      return { elapsed };
+    });
+    figures.sequential = sequential;
+    console.log(
+      `  ${program.name}: ${SEQUENTIAL} calls one at a time: ${sequential.elapsed.toFixed(1)} ms, ${((sequential.elapsed / SEQUENTIAL) * 1000).toFixed(0)} µs per call; ` +
+        `CPU per call ${sequential.programUs.toFixed(1)} µs program, ${sequential.webUs.toFixed(1)} µs web`,
+    );
 
     // A few bursts one after another: the median burst, and the CPU time of them all (which /proc counts
     // in hundredths of a second).
@@ -193,6 +213,7 @@ console.log(`medians of ${ROUNDS} rounds`);
 const row = (pick) => PROGRAMS.map((program) => `${program.name} ${pick(results[program.name])}`).join(' | ');
 console.log(`  burst of ${BURST}, all answered (ms): ${row((rounds) => median(rounds.map((r) => r.burst.elapsed)).toFixed(1))}`);
 console.log(`  burst CPU per call, program/web (µs): ${row((rounds) => `${median(rounds.map((r) => r.burst.programUs)).toFixed(1)}/${median(rounds.map((r) => r.burst.webUs)).toFixed(1)}`)}`);
+console.log(`  ${SEQUENTIAL} calls one at a time, µs per call: ${row((rounds) => ((median(rounds.map((r) => r.sequential.elapsed)) / SEQUENTIAL) * 1000).toFixed(0))}`);
 for (const count of POLLS) {
   const key = `poll${count}`;
   console.log(`  poll of ${count}, carried (%): ${row((rounds) => median(rounds.map((r) => (r[key].carried / r[key].offered) * 100)).toFixed(1))}`);
