@@ -1,12 +1,13 @@
 // The program's entry: the back end, the device link server on port 5000 and the window.
 
+#include "DiscardWriter.h"
+
 #include <backend/Backend.h>
 #include <backend/Dispatcher.h>
 #include <backend/Log.h>
 #include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
-#include <shell/DiscardWriter.h>
 #include <shell/Shell.h>
 #include <shell/ShellLog.h>
 #include <shell/SingleInstanceLock.h>
@@ -66,7 +67,7 @@ int main()
     devicelink::RaiseDescriptorLimit();
 
     std::shared_ptr<app::Backend> backend = app::NewBackend();
-    auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<shell::DiscardWriter>());
+    auto handler = devicelink::NewDeviceSocketHandler(backend->deviceRegistry, std::make_shared<DiscardWriter>());
     auto server = std::make_shared<devicelink::DeviceServer>(DeviceServerAddress, handler);
     std::thread serverThread([server] { serveDevices(*server); });
 
@@ -78,12 +79,12 @@ int main()
         .minimumHeight = 768,
         .backgroundColour = { .red = 255, .green = 255, .blue = 255, .alpha = 1 },
         .startState = shell::StartState::Maximised,
-        .singleInstanceId = ApplicationId,
         .assets = shell::AssetStore::Embedded(),
         .startup = [backend](std::shared_ptr<app::ShellContext> context) { app::startup(*backend, std::move(context)); },
         .beforeClose = [](std::shared_ptr<app::ShellContext> context) { return confirmClose(context); },
         .shutdown = [server](std::shared_ptr<app::ShellContext>) { shutdownDeviceServer(*server); },
         .boundObject = [backend](std::int64_t index, std::string_view arguments) { return app::Dispatch(*backend, index, arguments); },
+        .callMayWait = app::CallMayWait,
     };
 
     auto ran = shell::Run(options);

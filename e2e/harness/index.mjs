@@ -8,3 +8,4 @@ export { waitFor } from './wait.mjs';
 export * as x11 from './x11.mjs';
 // Written by the build from the back end's table of bound methods (e2e/run.sh brings it up to date).
 export { METHOD } from './boundMethods.generated.mjs';
+export { TAP_CALLS } from './tap.mjs';

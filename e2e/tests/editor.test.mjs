@@ -11,7 +11,7 @@ import { promisify } from 'node:util';
 
 import { Key, Origin } from 'selenium-webdriver';
 
-import { METHOD, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, TAP_CALLS, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 const xdotool = (...args) => promisify(execFile)('xdotool', args, { timeout: 10000 });
 
@@ -75,15 +75,11 @@ async function drawWire() {
 // (the call function itself cannot be replaced).
 async function readCallsDuring(ms) {
   return driver.executeAsyncScript(
-    `const [methods, ms, done] = arguments;
-     const handler = window.webkit.messageHandlers.zintorel;
-     const original = handler.postMessage;
+    `${TAP_CALLS}
+     const [methods, ms, done] = arguments;
      let count = 0;
-     handler.postMessage = function (message) {
-       if (methods.includes(JSON.parse(message).index)) count++;
-       return original.call(this, message);
-     };
-     setTimeout(() => { handler.postMessage = original; done(count); }, ms);`,
+     const untap = tapCalls({ call: (index) => { if (methods.includes(index)) count++; } });
+     setTimeout(() => { untap(); done(count); }, ms);`,
     READ_METHODS,
     ms,
   );
@@ -186,16 +182,12 @@ const ALL_KINDS = {
 // Answers that arrived for the given methods since the page was loaded (counted at the message handler).
 async function countAnswers(methods) {
   await driver.executeScript(
-    `const methods = arguments[0];
+    `${TAP_CALLS}
+     const methods = arguments[0];
      const handler = window.webkit.messageHandlers.zintorel;
      if (handler.__answers) return;
-     const original = handler.postMessage;
      handler.__answers = 0;
-     handler.postMessage = function (message) {
-       const answered = original.call(this, message);
-       if (methods.includes(JSON.parse(message).index)) answered.then(() => handler.__answers++, () => {});
-       return answered;
-     };`,
+     tapCalls({ answer: (index) => { if (methods.includes(index)) handler.__answers++; } });`,
     methods,
   );
   return () => driver.executeScript('return window.webkit.messageHandlers.zintorel.__answers');

@@ -8,7 +8,7 @@ import { after, before, beforeEach, test } from 'node:test';
 
 import { Key, Origin } from 'selenium-webdriver';
 
-import { METHOD, ScriptedBoard, decodePng, startSession, waitFor } from '../harness/index.mjs';
+import { METHOD, ScriptedBoard, TAP_CALLS, decodePng, startSession, waitFor } from '../harness/index.mjs';
 
 let session;
 let driver;
@@ -36,22 +36,19 @@ const READS = [METHOD.ReadNodeState, METHOD.ReadOutputState, METHOD.ReadSourceSt
 // function cannot be replaced, so the recorder sits on the native message handler beneath it.
 async function installRecorder() {
   await driver.executeScript(
-    `const reads = arguments[0];
-     const handler = window.webkit.messageHandlers.zintorel;
-     const post = handler.postMessage;
+    `${TAP_CALLS}
+     const reads = arguments[0];
      window.__calls = [];
-     handler.postMessage = function (text) {
-       const promise = post.call(handler, text);
-       const { index, args } = JSON.parse(text);
-       if (reads.includes(index)) return promise;
-       window.__calls.push({ kind: 'call', index, args });
-       promise.then((answerText) => {
-         const answer = JSON.parse(answerText);
-         if ('error' in answer) window.__calls.push({ kind: 'error', index, args, error: answer.error });
-         else window.__calls.push({ kind: 'answer', index, args, value: answer.result ?? null });
-       });
-       return promise;
-     };`,
+     tapCalls({
+       call(index, args) {
+         if (!reads.includes(index)) window.__calls.push({ kind: 'call', index, args });
+       },
+       answer(index, args, ok, value) {
+         if (reads.includes(index)) return;
+         if (ok) window.__calls.push({ kind: 'answer', index, args, value: value ?? null });
+         else window.__calls.push({ kind: 'error', index, args, error: value });
+       },
+     });`,
     READS,
   );
 }

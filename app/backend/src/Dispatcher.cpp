@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -221,7 +222,8 @@ Result<std::string> EncodeResult(Result<T> const& result)
 
 struct BoundMethod;
 using Arguments = std::vector<ArgumentValue>;
-using Invoker = Result<std::string> (*)(Backend&, BoundMethod const&, Arguments const&, std::string_view);
+// Decodes the arguments and, given a back end, runs the method on them.
+using Invoker = Result<std::string> (*)(Backend*, BoundMethod const&, Arguments const&, std::string_view);
 
 // One row of the table: the method's name, its parameters' names (for error texts) and its invoker.
 struct BoundMethod {
@@ -269,7 +271,7 @@ bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Argume
 }
 
 template<auto Method, std::size_t... Positions>
-Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod const& method, [[maybe_unused]] Arguments const& arguments, [[maybe_unused]] std::string_view arrayText, std::index_sequence<Positions...>)
+Result<std::string> InvokeWith(Backend* backend, [[maybe_unused]] BoundMethod const& method, [[maybe_unused]] Arguments const& arguments, [[maybe_unused]] std::string_view arrayText, std::index_sequence<Positions...>)
 {
     using Traits = MethodTraits<decltype(Method)>;
     typename Traits::Arguments decoded;
@@ -277,16 +279,18 @@ Result<std::string> InvokeWith(Backend& backend, [[maybe_unused]] BoundMethod co
     // Left to right, stopping at the first argument that does not decode.
     if (!(DecodeInto(std::get<Positions>(decoded), method, Positions, arguments, arrayText, failure) && ...))
         return *failure;
+    if (backend == nullptr)
+        return std::string("null");
     if constexpr (std::is_void_v<typename Traits::ResultType>) {
-        (backend.*Method)(std::get<Positions>(decoded)...);
+        (backend->*Method)(std::get<Positions>(decoded)...);
         return std::string("null");
     } else {
-        return EncodeResult((backend.*Method)(std::get<Positions>(decoded)...));
+        return EncodeResult((backend->*Method)(std::get<Positions>(decoded)...));
     }
 }
 
 template<auto Method>
-Result<std::string> Invoke(Backend& backend, BoundMethod const& method, Arguments const& arguments, std::string_view arrayText)
+Result<std::string> Invoke(Backend* backend, BoundMethod const& method, Arguments const& arguments, std::string_view arrayText)
 {
     constexpr std::size_t arity = MethodTraits<decltype(Method)>::arity;
     constexpr std::size_t required = MethodTraits<decltype(Method)>::required;
@@ -348,7 +352,22 @@ std::vector<std::string_view> BoundMethodNames()
     return names;
 }
 
-Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson)
+bool CallMayWait(std::int64_t index)
+{
+    static constexpr std::array<std::string_view, 7> waiting {
+        "AssociateClockSource", "AssociateExternalOutput", "AssociateExternalSource", "ListConnectedDevices",
+        "OpenFileDialog", "RequestDevicePinReading", "SaveFileDialog",
+    };
+    auto const& table = BoundMethodTable();
+    if (index < 0 || index >= static_cast<std::int64_t>(table.size()))
+        return false;
+    return std::ranges::find(waiting, table[static_cast<std::size_t>(index)].name) != waiting.end();
+}
+
+namespace {
+
+// Finds the method, collects its arguments and hands them to its invoker, with the back end or without.
+Result<std::string> DecodeAndInvoke(Backend* backend, std::int64_t index, std::string_view argumentsJson)
 {
     auto const& table = BoundMethodTable();
     if (index < 0 || index >= static_cast<std::int64_t>(table.size())) {
@@ -367,6 +386,21 @@ Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_v
         };
     }
     return method.invoke(backend, method, arguments.elements, argumentsJson);
+}
+
+} // namespace
+
+Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson)
+{
+    return DecodeAndInvoke(&backend, index, argumentsJson);
+}
+
+Status CheckCallArguments(std::int64_t index, std::string_view argumentsJson)
+{
+    auto decoded = DecodeAndInvoke(nullptr, index, argumentsJson);
+    if (decoded.HasError())
+        return decoded.GetError();
+    return {};
 }
 
 } // namespace zintorel::app

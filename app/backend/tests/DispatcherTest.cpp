@@ -16,6 +16,7 @@ namespace {
 
 using testing::Call;
 using testing::CallForId;
+using testing::IndexOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -146,6 +147,47 @@ TEST(Dispatch, TakesTheLargestAndSmallestIntegers)
     // A period whose half does not fit the pulse timer; the integer itself decodes.
     EXPECT_THAT(Call(*backend, "AssociateClockSource", "[0, 9223372036854775807]"), HasSubstr("too long"));
     EXPECT_THAT(Call(*backend, "AssociateClockSource", "[0, -9223372036854775808]"), HasSubstr("shorter than 200"));
+}
+
+TEST(Dispatch, ArgumentsNestedAMillionDeepAreRefusedWithoutRecursion)
+{
+    auto backend = NewBackend();
+    constexpr std::size_t depth = 1'000'000;
+    std::string const deep = std::string(depth, '[') + std::string(depth, ']');
+    EXPECT_THAT(Call(*backend, "ReadNodeState", "[" + deep + "]"), HasSubstr("got an array"));
+    // Unclosed: the parser refuses it at the end of the text.
+    EXPECT_THAT(Call(*backend, "ReadNodeState", std::string(depth, '[')), HasSubstr("not a JSON array"));
+    // Inside a key of the circuit that no field takes, and inside a field that takes a list: the circuit's
+    // decoder skips the one and refuses the other; the call then goes on to the dialog, which is not there.
+    EXPECT_THAT(Call(*backend, "SaveFileDialog", R"(["a.ztl", {"extra": )" + deep + "}]"), HasSubstr("save dialog cannot be shown"));
+    EXPECT_THAT(Call(*backend, "SaveFileDialog", R"(["a.ztl", {"node_links": )" + deep + "}]"), HasSubstr("argument 2 (circuit)"));
+    EXPECT_EQ(Call(*backend, "CreateNode"), "0");
+}
+
+TEST(Dispatch, ArgumentsAreCheckedWithoutRunningTheMethod)
+{
+    // No node has that id: run, the call would end the program.
+    EXPECT_FALSE(CheckCallArguments(IndexOf("ReadNodeState"), "[123456]").HasError());
+    auto const refused = CheckCallArguments(IndexOf("SetSourceState"), "[0]");
+    ASSERT_TRUE(refused.HasError());
+    EXPECT_EQ(refused.GetError().kind, BadArgumentsKind);
+    EXPECT_THAT(refused.GetError().message, HasSubstr("takes 2 arguments, 1 given"));
+    EXPECT_EQ(CheckCallArguments(20, "[]").GetError().kind, UnknownCallIndexKind);
+}
+
+TEST(Dispatch, OnlyDialogsAndBoardAndAssociationMethodsMayWait)
+{
+    std::vector<std::string_view> waiting;
+    auto const names = BoundMethodNames();
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (CallMayWait(static_cast<std::int64_t>(index)))
+            waiting.push_back(names[index]);
+    }
+    std::vector<std::string_view> const expected { "AssociateClockSource", "AssociateExternalOutput", "AssociateExternalSource",
+        "ListConnectedDevices", "OpenFileDialog", "RequestDevicePinReading", "SaveFileDialog" };
+    EXPECT_EQ(waiting, expected);
+    EXPECT_FALSE(CallMayWait(-1));
+    EXPECT_FALSE(CallMayWait(static_cast<std::int64_t>(names.size())));
 }
 
 TEST(Dispatch, ListConnectedDevicesWithoutBoardsIsTheEmptyObject)

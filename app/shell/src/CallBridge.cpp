@@ -1,47 +1,198 @@
 #include <shell/CallBridge.h>
 #include <shell/PageCall.h>
+#include <shell/ShellErrors.h>
 
 #include "WorkerThreads.h"
 
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 namespace zintorel::shell {
 
+namespace {
+
+Error NoThread(std::system_error const& error)
+{
+    return Error { std::string(ErrorKind::BadCall), std::string("no thread for the call: ") + error.what() };
+}
+
+} // namespace
+
 struct CallBridge::Shared {
-    Shared(Dispatch dispatchCall, Poster postAnswer)
+    Shared(Dispatch dispatchCall, MayWait mayWaitCall, Poster postAnswer)
         : dispatch(std::move(dispatchCall))
+        , mayWait(std::move(mayWaitCall))
         , poster(std::move(postAnswer))
     {
     }
 
+    // A call that may wait: its answer once it has returned, and the reply of the page's "wait" message
+    // once that has come; whichever comes second sends the answer.
+    struct Waiting {
+        std::optional<std::string> answer;
+        Reply reply;
+    };
+
     Dispatch dispatch;
+    MayWait mayWait;
     Poster poster;
     WorkerThreads workers;
+    TaskSequence inOrder { workers };
+
+    std::mutex waitingMutex;
+    std::uint64_t nextTicket { 0 };
+    std::unordered_map<std::uint64_t, Waiting> waiting;
+
+    bool CallMayWait(std::int64_t index) const { return !mayWait || mayWait(index); }
+
+    // Starts the call on a thread of its own: the two answer elements for the message, a ticket or an error.
+    std::string StartWaiting(std::shared_ptr<Shared> const& self, PageCall const& call)
+    {
+        std::uint64_t ticket = 0;
+        {
+            std::scoped_lock lock(waitingMutex);
+            ticket = nextTicket++;
+            waiting.emplace(ticket, Waiting {});
+        }
+        try {
+            // The worker keeps the dispatcher alive through the shared state.
+            workers.Run([self, ticket, index = call.index, arguments = std::string(call.argumentsJson)] {
+                auto answer = EncodeWaitAnswer(self->dispatch(index, arguments));
+                self->poster([self, ticket, answer = std::move(answer)]() mutable { self->Complete(ticket, std::move(answer)); });
+            });
+        } catch (std::system_error const& error) {
+            std::scoped_lock lock(waitingMutex);
+            waiting.erase(ticket);
+            std::string answer;
+            AppendCallAnswer(answer, NoThread(error));
+            return answer;
+        }
+        return "2," + std::to_string(ticket);
+    }
+
+    void Complete(std::uint64_t ticket, std::string answer)
+    {
+        Reply reply;
+        {
+            std::scoped_lock lock(waitingMutex);
+            auto found = waiting.find(ticket);
+            if (found == waiting.end())
+                return;
+            if (!found->second.reply) {
+                found->second.answer = std::move(answer);
+                return;
+            }
+            reply = std::move(found->second.reply);
+            waiting.erase(found);
+        }
+        reply(std::move(answer));
+    }
 };
 
-CallBridge::CallBridge(Dispatch dispatch, Poster poster)
-    : m_shared(std::make_shared<Shared>(std::move(dispatch), std::move(poster)))
+// One message of calls, kept until its answer is sent: the calls' argument texts point into it.
+struct CallBridge::Batch {
+    struct Slot {
+        PageCall call;
+        bool runsInOrder { false };
+        std::string answer; // the two answer elements of a call that does not run in order
+    };
+
+    std::string message;
+    Reply reply;
+    std::vector<Slot> slots;
+
+    // The answer to the message; the calls that run in order run now, one after another.
+    std::string Answer(Dispatch const& dispatch) const
+    {
+        std::string answers = "[";
+        answers.reserve(slots.size() * 12 + 2);
+        for (auto const& slot : slots) {
+            if (answers.size() > 1)
+                answers += ',';
+            if (slot.runsInOrder)
+                AppendCallAnswer(answers, dispatch(slot.call.index, slot.call.argumentsJson));
+            else
+                answers += slot.answer;
+        }
+        answers += ']';
+        return answers;
+    }
+};
+
+CallBridge::CallBridge(Dispatch dispatch, MayWait mayWait, Poster poster)
+    : m_shared(std::make_shared<Shared>(std::move(dispatch), std::move(mayWait), std::move(poster)))
 {
 }
 
-void CallBridge::Submit(std::string_view message, Reply reply)
+void CallBridge::Submit(std::string message, Reply reply)
 {
-    auto call = DecodePageCall(message);
-    if (call.HasError()) {
-        reply(EncodeCallAnswer(call.GetError()));
+    if (auto ticket = DecodeWaitMessage(message)) {
+        Wait(*ticket, std::move(reply));
         return;
     }
 
-    auto sharedReply = std::make_shared<Reply>(std::move(reply));
+    auto batch = std::make_shared<Batch>();
+    batch->message = std::move(message);
+    batch->reply = std::move(reply);
+    auto lines = SplitCallLines(batch->message);
+    batch->slots.resize(lines.size());
+    bool anyInOrder = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto& slot = batch->slots[i];
+        auto call = DecodePageCall(lines[i]);
+        if (call.HasError()) {
+            AppendCallAnswer(slot.answer, call.GetError());
+        } else if (m_shared->CallMayWait(call.Value().index)) {
+            slot.answer = m_shared->StartWaiting(m_shared, call.Value());
+        } else {
+            slot.call = call.Value();
+            slot.runsInOrder = true;
+            anyInOrder = true;
+        }
+    }
+    if (!anyInOrder) {
+        batch->reply(batch->Answer(m_shared->dispatch));
+        return;
+    }
+
     try {
-        // The worker keeps the dispatcher alive through the shared state.
-        m_shared->workers.Run([shared = m_shared, call = std::move(call).Value(), sharedReply]() {
-            auto answer = EncodeCallAnswer(shared->dispatch(call.index, call.argumentsJson));
-            shared->poster([sharedReply, answer = std::move(answer)]() mutable { (*sharedReply)(std::move(answer)); });
+        m_shared->inOrder.Run([shared = m_shared, batch] {
+            auto answer = batch->Answer(shared->dispatch);
+            shared->poster([batch, answer = std::move(answer)]() mutable { batch->reply(std::move(answer)); });
         });
     } catch (std::system_error const& error) {
-        (*sharedReply)(EncodeCallAnswer(Error { "BadCall", std::string("no thread for the call: ") + error.what() }));
+        for (auto& slot : batch->slots) {
+            if (!slot.runsInOrder)
+                continue;
+            slot.runsInOrder = false;
+            AppendCallAnswer(slot.answer, NoThread(error));
+        }
+        batch->reply(batch->Answer(m_shared->dispatch));
     }
+}
+
+void CallBridge::Wait(std::uint64_t ticket, Reply reply)
+{
+    std::optional<std::string> answer;
+    {
+        std::scoped_lock lock(m_shared->waitingMutex);
+        auto found = m_shared->waiting.find(ticket);
+        // A ticket is waited for once; a second wait is answered as one for no call.
+        if (found != m_shared->waiting.end() && !found->second.reply) {
+            if (!found->second.answer) {
+                found->second.reply = std::move(reply);
+                return;
+            }
+            answer = std::move(found->second.answer);
+            m_shared->waiting.erase(found);
+        }
+    }
+    if (!answer)
+        answer = EncodeWaitAnswer(Error { std::string(ErrorKind::BadCall), "no call waits under the ticket " + std::to_string(ticket) });
+    reply(std::move(*answer));
 }
 
 } // namespace zintorel::shell

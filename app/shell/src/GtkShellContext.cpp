@@ -2,6 +2,7 @@
 #include "UiThread.h"
 
 #include <shell/SavePath.h>
+#include <shell/ShellErrors.h>
 
 #include <future>
 #include <memory>
@@ -33,7 +34,7 @@ using SharedAnswer = std::shared_ptr<PendingAnswer>;
 
 Error DialogError(std::string message)
 {
-    return Error { "DialogFailed", std::move(message) };
+    return Error { std::string(ErrorKind::DialogFailed), std::move(message) };
 }
 
 // Keeps the answer alive as long as the dialog and answers with an error when the dialog goes without one
@@ -135,7 +136,7 @@ void OnSaveResponse(GtkDialog* self, gint response, gpointer)
         gtk_widget_destroy(GTK_WIDGET(self));
         return;
     }
-    gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self));
+    g_autofree gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self));
     if (chosen == nullptr) {
         answer->Deliver(DialogError("the chosen file is no local file"));
         gtk_widget_destroy(GTK_WIDGET(self));
@@ -143,7 +144,6 @@ void OnSaveResponse(GtkDialog* self, gint response, gpointer)
     }
     auto* request = static_cast<SaveRequest*>(g_object_get_data(G_OBJECT(self), "zintorel-save"));
     auto path = WithDefaultExtension(chosen, request->extension);
-    g_free(chosen);
 
     if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
         answer->Deliver(path);
@@ -151,9 +151,8 @@ void OnSaveResponse(GtkDialog* self, gint response, gpointer)
         return;
     }
     // The file exists: ask before replacing it; "No" goes back to the chooser.
-    gchar* base = g_path_get_basename(path.c_str());
+    g_autofree gchar* base = g_path_get_basename(path.c_str());
     std::string message = std::string("Já existe um arquivo chamado “") + base + "”. Deseja substituí-lo?";
-    g_free(base);
     GtkWidget* chooser = GTK_WIDGET(self);
     g_object_ref(chooser);
     ShowQuestion(GTK_WINDOW(self), "Substituir arquivo", message, false, [chooser, path](Result<bool> replace) {
@@ -170,11 +169,12 @@ void OnOpenResponse(GtkDialog* self, gint response, gpointer)
     auto answer = AnswerOf(GTK_WIDGET(self));
     if (response != GTK_RESPONSE_ACCEPT) {
         answer->Deliver(std::string {});
-    } else if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self)); chosen != nullptr) {
-        answer->Deliver(std::string(chosen));
-        g_free(chosen);
     } else {
-        answer->Deliver(DialogError("the chosen file is no local file"));
+        g_autofree gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self));
+        if (chosen != nullptr)
+            answer->Deliver(std::string(chosen));
+        else
+            answer->Deliver(DialogError("the chosen file is no local file"));
     }
     gtk_widget_destroy(GTK_WIDGET(self));
 }

@@ -1,6 +1,9 @@
 #include <shell/PageCall.h>
+#include <shell/ShellErrors.h>
 
 #include <nlohmann/json.hpp>
+
+#include <charconv>
 
 namespace zintorel::shell {
 
@@ -8,40 +11,79 @@ namespace {
 
 Error BadCall(std::string message)
 {
-    return Error { "BadCall", std::move(message) };
+    return Error { std::string(ErrorKind::BadCall), std::move(message) };
+}
+
+// An integer as JSON writes it: -?(0|[1-9][0-9]*), within 64 bits.
+std::optional<std::int64_t> JsonInteger(std::string_view text)
+{
+    auto digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc {} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
-Result<PageCall> DecodePageCall(std::string_view message)
+std::vector<std::string_view> SplitCallLines(std::string_view message)
 {
-    auto document = nlohmann::json::parse(message, nullptr, false);
-    if (document.is_discarded() || !document.is_object())
-        return BadCall("the call is no JSON object");
-
-    auto index = document.find("index");
-    if (index == document.end() || !(index->is_number_integer()))
-        return BadCall("the call's index is no integer");
-    if (index->is_number_unsigned() && index->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-        return BadCall("the call's index is no integer");
-
-    PageCall call;
-    call.index = index->get<std::int64_t>();
-    auto arguments = document.find("args");
-    call.argumentsJson = arguments == document.end()
-        ? std::string("null")
-        : arguments->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return call;
+    std::vector<std::string_view> lines;
+    for (;;) {
+        auto end = message.find('\n');
+        lines.push_back(message.substr(0, end));
+        if (end == std::string_view::npos)
+            return lines;
+        message.remove_prefix(end + 1);
+    }
 }
 
-std::string EncodeCallAnswer(Result<std::string> const& result)
+Result<PageCall> DecodePageCall(std::string_view line)
+{
+    auto tab = line.find('\t');
+    if (tab == std::string_view::npos)
+        return BadCall("the call has no argument text");
+    auto index = JsonInteger(line.substr(0, tab));
+    if (!index)
+        return BadCall("the call's index is no integer");
+    return PageCall { .index = *index, .argumentsJson = line.substr(tab + 1) };
+}
+
+std::optional<std::uint64_t> DecodeWaitMessage(std::string_view message)
+{
+    constexpr std::string_view prefix = "wait ";
+    if (!message.starts_with(prefix))
+        return std::nullopt;
+    auto digits = message.substr(prefix.size());
+    std::uint64_t ticket = 0;
+    auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), ticket);
+    if (digits.empty() || failure != std::errc {} || end != digits.data() + digits.size())
+        return std::nullopt;
+    return ticket;
+}
+
+void AppendCallAnswer(std::string& answers, Result<std::string> const& result)
 {
     if (result.HasError()) {
         nlohmann::json text = result.GetError().message;
-        return "{\"error\":" + text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+        answers += "1,";
+        answers += text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
     }
     auto const& value = result.Value();
-    return "{\"result\":" + (value.empty() ? std::string("null") : value) + "}";
+    answers += "0,";
+    answers += value.empty() ? std::string_view("null") : std::string_view(value);
+}
+
+std::string EncodeWaitAnswer(Result<std::string> const& result)
+{
+    std::string answer = "[";
+    AppendCallAnswer(answer, result);
+    answer += ']';
+    return answer;
 }
 
 } // namespace zintorel::shell

@@ -75,3 +75,57 @@ void WorkerThreads::Serve(std::shared_ptr<State> state)
 }
 
 } // namespace zintorel::shell
+
+namespace zintorel::shell {
+
+struct TaskSequence::State {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+    // Whether a worker runs the queue; it clears this when it finds the queue empty.
+    bool draining { false };
+};
+
+TaskSequence::TaskSequence(WorkerThreads& workers)
+    : m_workers(workers)
+    , m_state(std::make_shared<State>())
+{
+}
+
+void TaskSequence::Run(std::function<void()> task)
+{
+    {
+        std::scoped_lock lock(m_state->mutex);
+        m_state->tasks.push_back(std::move(task));
+        if (m_state->draining)
+            return;
+        m_state->draining = true;
+    }
+    try {
+        m_workers.Run([state = m_state] { Drain(state); });
+    } catch (...) {
+        // No worker ran the queue, so it holds only this task.
+        std::scoped_lock lock(m_state->mutex);
+        m_state->tasks.clear();
+        m_state->draining = false;
+        throw;
+    }
+}
+
+void TaskSequence::Drain(std::shared_ptr<State> state)
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::scoped_lock lock(state->mutex);
+            if (state->tasks.empty()) {
+                state->draining = false;
+                return;
+            }
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+        }
+        task();
+    }
+}
+
+} // namespace zintorel::shell

@@ -24,4 +24,21 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Runs tasks one at a time, in the order given, on one of the workers' threads while any is queued; none
+// is held while the queue is empty.
+class TaskSequence {
+public:
+    explicit TaskSequence(WorkerThreads& workers);
+
+    // Queues the task. Throws std::system_error, leaving the task out, when no thread can be started for it.
+    void Run(std::function<void()> task);
+
+private:
+    struct State;
+    static void Drain(std::shared_ptr<State> state);
+
+    WorkerThreads& m_workers;
+    std::shared_ptr<State> m_state;
+};
+
 } // namespace zintorel::shell

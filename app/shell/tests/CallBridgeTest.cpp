@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct Answers {
 
     CallBridge::Poster Poster()
     {
-        return [this](std::function<void()> task) { task(); };
+        return [](std::function<void()> task) { task(); };
     }
     CallBridge::Reply Reply()
     {
@@ -37,85 +39,171 @@ struct Answers {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 10s, [&] { return texts.size() >= count; });
     }
+    std::size_t Count()
+    {
+        std::scoped_lock lock(mutex);
+        return texts.size();
+    }
+    std::string At(std::size_t i)
+    {
+        std::scoped_lock lock(mutex);
+        return texts.at(i);
+    }
+};
+
+// Calls at indices from 100 up may wait.
+bool HighIndicesWait(std::int64_t index)
+{
+    return index >= 100;
+}
+
+// A gate that calls wait at until the test opens it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::int64_t> open;
+    std::set<std::int64_t> arrived;
+
+    bool Pass(std::int64_t index)
+    {
+        std::unique_lock lock(mutex);
+        arrived.insert(index);
+        changed.notify_all();
+        return changed.wait_for(lock, 10s, [&] { return open.contains(index); });
+    }
+    void Open(std::int64_t index)
+    {
+        std::scoped_lock lock(mutex);
+        open.insert(index);
+        changed.notify_all();
+    }
+    bool Arrived(std::int64_t index)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, [&] { return arrived.contains(index); });
+    }
 };
 
 } // namespace
 
-TEST(CallBridgeTest, CallsRunTogetherOnThreadsOfTheirOwn)
+TEST(CallBridgeTest, CallsOfAMessageRunInTheirOrderOnOneThreadAndAnswerTogether)
 {
     Answers answers;
     std::mutex mutex;
-    std::condition_variable changed;
-    int running = 0;
-    bool overlapped = false;
+    std::vector<std::string> ran;
+    std::set<std::thread::id> threads;
     auto const caller = std::this_thread::get_id();
-
-    // Each call waits until the other is running too: one at a time would never finish both.
     CallBridge bridge(
         [&](std::int64_t index, std::string_view arguments) -> Result<std::string> {
-            EXPECT_NE(std::this_thread::get_id(), caller);
-            std::unique_lock lock(mutex);
-            ++running;
-            changed.notify_all();
-            overlapped = changed.wait_for(lock, 10s, [&] { return running >= 2; });
+            std::scoped_lock lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            ran.push_back(std::to_string(index) + std::string(arguments));
             return "[" + std::to_string(index) + "," + std::string(arguments) + "]";
         },
-        answers.Poster());
+        HighIndicesWait, answers.Poster());
 
-    bridge.Submit(R"({"index":12,"args":[1]})", answers.Reply());
-    bridge.Submit(R"({"index":13,"args":[2]})", answers.Reply());
+    bridge.Submit("12\t[1]\n5\t[\"AND\"]\n12\tnull", answers.Reply());
+    bridge.Submit("7\t[]", answers.Reply());
     ASSERT_TRUE(answers.WaitFor(2));
-    EXPECT_TRUE(overlapped);
-    std::sort(answers.texts.begin(), answers.texts.end());
-    EXPECT_EQ(answers.texts[0], R"({"result":[12,[1]]})");
-    EXPECT_EQ(answers.texts[1], R"({"result":[13,[2]]})");
+    EXPECT_EQ(answers.At(0), R"([0,[12,[1]],0,[5,["AND"]],0,[12,null]])");
+    EXPECT_EQ(answers.At(1), R"([0,[7,[]]])");
+    std::scoped_lock lock(mutex);
+    EXPECT_EQ(ran, (std::vector<std::string> { "12[1]", R"(5["AND"])", "12null", "7[]" }));
+    EXPECT_FALSE(threads.contains(caller));
 }
 
-TEST(CallBridgeTest, ThreadsLeftIdleByEarlierCallsNeverMakeACallWait)
+TEST(CallBridgeTest, ACallThatWaitsHoldsNeitherItsMessageNorLaterOnes)
 {
     Answers answers;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool secondRan = false;
-
-    // Call 1 blocks until call 2 has run; several rounds, so that later rounds find idle threads.
+    Gate gate;
     CallBridge bridge(
         [&](std::int64_t index, std::string_view) -> Result<std::string> {
-            std::unique_lock lock(mutex);
-            if (index == 2) {
-                secondRan = true;
-                changed.notify_all();
-                return std::string("2");
-            }
-            if (!changed.wait_for(lock, 10s, [&] { return secondRan; }))
-                return Error { "Test", "call 2 never ran beside call 1" };
-            return std::string("1");
+            if (index >= 100 && !gate.Pass(index))
+                return Error { "Test", "never opened" };
+            return std::to_string(index);
         },
-        answers.Poster());
+        HighIndicesWait, answers.Poster());
 
-    for (int round = 0; round < 4; ++round) {
-        secondRan = false;
+    bridge.Submit("1\t[]\n100\t[]\n2\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(answers.At(0), "[0,1,2,0,0,2]");
+    bridge.Submit("3\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.At(1), "[0,3]");
+
+    // The page asks for the answer before the call has returned, and gets it once it has.
+    bridge.Submit("wait 0", answers.Reply());
+    ASSERT_TRUE(gate.Arrived(100));
+    EXPECT_EQ(answers.Count(), 2u);
+    gate.Open(100);
+    ASSERT_TRUE(answers.WaitFor(3));
+    EXPECT_EQ(answers.At(2), "[0,100]");
+}
+
+TEST(CallBridgeTest, CallsThatWaitRunTogetherAndAnswerTheirOwnTicketsInAnyOrder)
+{
+    Answers answers;
+    Gate gate;
+    CallBridge bridge(
+        [&](std::int64_t index, std::string_view arguments) -> Result<std::string> {
+            if (!gate.Pass(index))
+                return Error { "Test", "never opened" };
+            return "[" + std::to_string(index) + "," + std::string(arguments) + "]";
+        },
+        HighIndicesWait, answers.Poster());
+
+    // Several rounds, so that later rounds find the threads that earlier ones left idle.
+    for (std::int64_t round = 0; round < 3; ++round) {
+        auto const first = 100 + 10 * round;
+        auto const second = first + 1;
         answers.texts.clear();
-        bridge.Submit(R"({"index":1})", answers.Reply());
-        bridge.Submit(R"({"index":2})", answers.Reply());
+        bridge.Submit(std::to_string(first) + "\t[\"a\"]\n" + std::to_string(second) + "\t[\"b\"]", answers.Reply());
+        ASSERT_TRUE(answers.WaitFor(1));
+        auto const tickets = "[2," + std::to_string(2 * round) + ",2," + std::to_string(2 * round + 1) + "]";
+        ASSERT_EQ(answers.At(0), tickets) << "round " << round;
+
+        // Both run at once; the second returns first, and each answer goes to its own ticket, whether the
+        // page waits before the call returns or after.
+        ASSERT_TRUE(gate.Arrived(first));
+        ASSERT_TRUE(gate.Arrived(second));
+        gate.Open(second);
+        bridge.Submit("wait " + std::to_string(2 * round + 1), answers.Reply());
         ASSERT_TRUE(answers.WaitFor(2));
-        std::sort(answers.texts.begin(), answers.texts.end());
-        EXPECT_EQ(answers.texts[0], R"({"result":1})") << "round " << round;
-        EXPECT_EQ(answers.texts[1], R"({"result":2})") << "round " << round;
+        EXPECT_EQ(answers.At(1), "[0,[" + std::to_string(second) + ",[\"b\"]]]");
+        bridge.Submit("wait " + std::to_string(2 * round), answers.Reply());
+        gate.Open(first);
+        ASSERT_TRUE(answers.WaitFor(3));
+        EXPECT_EQ(answers.At(2), "[0,[" + std::to_string(first) + ",[\"a\"]]]");
     }
 }
 
-TEST(CallBridgeTest, FailedCallsAnswerWithTheErrorText)
+TEST(CallBridgeTest, ErrorsStayWithTheirCalls)
 {
     Answers answers;
-    CallBridge bridge([](std::int64_t, std::string_view) -> Result<std::string> { return Error { "Engine", "node 7 not found" }; },
-        answers.Poster());
-    bridge.Submit(R"({"index":9,"args":[7,8]})", answers.Reply());
+    CallBridge bridge(
+        [](std::int64_t index, std::string_view) -> Result<std::string> {
+            if (index == 9 || index == 109)
+                return Error { "Engine", "node 7 not found" };
+            return std::string();
+        },
+        HighIndicesWait, answers.Poster());
+
+    bridge.Submit("9\t[7,8]\n\"twelve\"\t[]\n6\t[]\n109\t[]\n12", answers.Reply());
     ASSERT_TRUE(answers.WaitFor(1));
-    EXPECT_EQ(answers.texts[0], R"({"error":"node 7 not found"})");
+    EXPECT_EQ(answers.At(0),
+        R"([1,"node 7 not found",1,"the call's index is no integer",0,null,2,0,1,"the call has no argument text"])");
+    bridge.Submit("wait 0", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.At(1), R"([1,"node 7 not found"])");
+    // A ticket is answered once; one that no call has is refused.
+    bridge.Submit("wait 0", answers.Reply());
+    bridge.Submit("wait 5", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(4));
+    EXPECT_EQ(answers.At(2), R"([1,"no call waits under the ticket 0"])");
+    EXPECT_EQ(answers.At(3), R"([1,"no call waits under the ticket 5"])");
 }
 
-TEST(CallBridgeTest, MessageThatNamesNoCallIsAnsweredAtOnceWithoutTheBoundObject)
+TEST(CallBridgeTest, MessageWithoutACallToRunIsAnsweredAtOnceWithoutTheBoundObject)
 {
     Answers answers;
     bool dispatched = false;
@@ -124,9 +212,53 @@ TEST(CallBridgeTest, MessageThatNamesNoCallIsAnsweredAtOnceWithoutTheBoundObject
             dispatched = true;
             return std::string("null");
         },
-        answers.Poster());
-    bridge.Submit(R"({"index":"twelve","args":[]})", answers.Reply());
-    ASSERT_EQ(answers.texts.size(), 1u);
-    EXPECT_TRUE(answers.texts[0].starts_with(R"({"error":)"));
+        HighIndicesWait, answers.Poster());
+    bridge.Submit(R"({"index":12,"args":[]})", answers.Reply());
+    bridge.Submit("", answers.Reply());
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_EQ(answers.texts[0], R"([1,"the call has no argument text"])");
+    EXPECT_EQ(answers.texts[1], R"([1,"the call has no argument text"])");
     EXPECT_FALSE(dispatched);
+}
+
+TEST(CallBridgeTest, ArgumentsPassOnAsTheyCameHoweverDeep)
+{
+    Answers answers;
+    std::string const deep = std::string(1'000'000, '[') + "1" + std::string(1'000'000, ']');
+    std::size_t received = 0;
+    CallBridge bridge(
+        [&](std::int64_t, std::string_view arguments) -> Result<std::string> {
+            received = arguments == deep ? arguments.size() : 0;
+            return std::string("null");
+        },
+        HighIndicesWait, answers.Poster());
+    bridge.Submit("12\t" + deep, answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(received, deep.size());
+}
+
+TEST(CallBridgeTest, WithoutAWaitRuleEveryCallRunsOnAThreadOfItsOwn)
+{
+    Answers answers;
+    Gate gate;
+    CallBridge bridge(
+        [&](std::int64_t index, std::string_view) -> Result<std::string> {
+            if (!gate.Pass(index))
+                return Error { "Test", "never opened" };
+            return std::to_string(index);
+        },
+        nullptr, answers.Poster());
+    bridge.Submit("1\t[]\n2\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(answers.At(0), "[2,0,2,1]");
+    ASSERT_TRUE(gate.Arrived(1));
+    ASSERT_TRUE(gate.Arrived(2));
+    gate.Open(1);
+    gate.Open(2);
+    bridge.Submit("wait 0", answers.Reply());
+    bridge.Submit("wait 1", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(3));
+    std::scoped_lock lock(answers.mutex);
+    std::sort(answers.texts.begin() + 1, answers.texts.end());
+    EXPECT_EQ(answers.texts, (std::vector<std::string> { "[2,0,2,1]", "[0,1]", "[0,2]" }));
 }

@@ -22,7 +22,17 @@ inline constexpr std::string_view BadArgumentsKind = "BadArguments";
 // the result's JSON text ("null" for none); an error's message is the text the page receives.
 Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson);
 
+// Decodes the arguments for the method with that index as Dispatch does, without running the method: the
+// error that Dispatch gives before it reaches the method, or none.
+Status CheckCallArguments(std::int64_t index, std::string_view argumentsJson);
+
 // The bound methods' names in call index order: the names sorted byte-wise.
 std::vector<std::string_view> BoundMethodNames();
+
+// Whether the method with that index may wait: for the user (the file dialogs), for a board command's time
+// limit (the methods that send a command or read the board registry, whose lock a slow command holds), or
+// for a lock that such a method holds (`AssociateClockSource` takes `associationMutex`). The other methods
+// only take the engine's lock and return. An index outside the table never waits.
+bool CallMayWait(std::int64_t index);
 
 } // namespace zintorel::app

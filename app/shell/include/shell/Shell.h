@@ -9,8 +9,8 @@
 namespace zintorel::shell {
 
 // Opens the window and runs its message loop until the window is gone; the shutdown hook has returned when
-// Run does. A second start under a held single-instance id returns at once without an error. An error when
-// the window cannot be opened (no display).
+// Run does. An error when the window cannot be opened (no display). The program claims its single instance
+// (shell/SingleInstanceLock.h) before it starts anything, Run included.
 Status Run(WindowOptions const& options);
 
 } // namespace zintorel::shell

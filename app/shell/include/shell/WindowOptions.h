@@ -33,8 +33,6 @@ struct WindowOptions {
     int minimumHeight { 0 };
     Colour backgroundColour {};
     StartState startState { StartState::Normal };
-    // A second start while a program holding this id runs ends at once; empty: no lock.
-    std::string singleInstanceId;
     AssetStore assets { {} };
 
     // Runs on a thread of its own once the window exists.
@@ -46,6 +44,9 @@ struct WindowOptions {
 
     // The one bound object, reached from the page through the call bridge.
     CallBridge::Dispatch boundObject;
+    // Which of its methods may wait (a dialog, a board command): they run beside the others instead of in
+    // the page's call order. Empty: every method may.
+    CallBridge::MayWait callMayWait;
 };
 
 } // namespace zintorel::shell

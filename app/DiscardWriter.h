@@ -4,11 +4,11 @@
 
 #include <devicelink/LogWriter.h>
 
-namespace zintorel::shell {
+namespace zintorel {
 
 class DiscardWriter final : public devicelink::LogWriter {
 public:
     Result<std::size_t> Write(std::string_view bytes) override { return bytes.size(); }
 };
 
-} // namespace zintorel::shell
+} // namespace zintorel

@@ -1,10 +1,10 @@
-#include <shell/DiscardWriter.h>
+#include "DiscardWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using zintorel::shell::DiscardWriter;
+using zintorel::DiscardWriter;
 
 TEST(DiscardWriterTest, TakesEveryByteAndReportsTheFullLength)
 {
