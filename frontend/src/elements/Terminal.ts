@@ -1,5 +1,5 @@
 import { Graphics, GraphicsContext } from 'pixi.js';
-import type { TerminalType, TerminalOwner, TerminalConnections } from './componentTypes';
+import type { TerminalType, TerminalOwner, TerminalConnections } from './terminalTypes';
 
 // Every terminal's dot is the same white circle, drawn once and shared; a dot shows its colour as a tint.
 const DOT = new GraphicsContext().circle(0, 0, 3).fill(0xffffff);

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FederatedPointerEvent, Graphics } from 'pixi.js';
-import { backend, settle } from '../connections/recordingBackend';
+import { backend, settle } from '../testing/recordingBackend';
 import { ConnectionManager } from '../connections/ConnectionManager';
 import { modalStore } from '../stores/modalStore.svelte';
 import { WireNode } from '../wires/WireNode';
@@ -19,7 +19,7 @@ import {
 import { OutputElement } from './OutputElement';
 import { SourceElement } from './SourceElement';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 const click = {} as FederatedPointerEvent;
 

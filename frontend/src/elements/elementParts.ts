@@ -6,7 +6,7 @@ import { answeredId } from '../backend/callGate';
 import { modalStore, type ModalCallback, type ModalResult, type ModalType } from '../stores/modalStore.svelte';
 import { readDecimal } from './componentPictures';
 import { Terminal } from './Terminal';
-import type { TerminalOwner } from './componentTypes';
+import type { TerminalOwner } from './terminalTypes';
 
 /** Shows an element as selected (half transparent) or not. */
 export function showSelected(element: Container, flag: boolean): void {

@@ -2,7 +2,7 @@
 // name, create calls answer fresh ids, reads answer the level held for the id (LOW unless set), and a test
 // can hold answers back to see what happens when they come late.
 import { vi } from 'vitest';
-import { resetCallGate } from './callGate';
+import { resetCallGate } from '../backend/callGate';
 
 const METHOD_NAMES = [
   'AssociateClockSource',
