@@ -1,7 +1,8 @@
 // The editor page with a circuit of about 5,000 elements, in the real window: the file opened through the
 // open dialog (time from the dialog's answer until the canvas shows the settled levels, with the longest
 // block of the page's thread, which holds the placement, apart), the level poll's script time per tick, and
-// the frame rate with the poll running against the poll stopped.
+// the frame rate with the poll running against the poll stopped, and with the poll running while every
+// switch flips twice a second.
 //
 // PAGE_BENCH_PROGRAMS="base=/path/to/zintorel,new=/path/to/other" measures several builds in one run, one
 // after the other; without it the program of ZINTOREL_PROGRAM is measured. PAGE_BENCH_ROUNDS (3) opens per
@@ -106,7 +107,9 @@ const PROBES = `
     observer.observe(document.body, { childList: true, subtree: true });
     const check = () => {
       const app = window.__PIXI_APP__;
-      const placed = app && app.stage && app.stage.children[0] ? app.stage.children[0].children : [];
+      // The circuit's container (found by its label; builds without labels hold it first on the stage).
+      const circuit = app && app.stage ? (app.stage.getChildByLabel('circuit') ?? app.stage.children[0]) : null;
+      const placed = circuit ? circuit.children : [];
       if (open.placed === null && placed.length >= 1 + units * 6) open.placed = performance.now();
       if (open.placed !== null) {
         let green = true;
@@ -117,6 +120,16 @@ const PROBES = `
       setTimeout(check, 10);
     };
   };
+  // Flips every switch of the circuit twice a second (a click on its switch, as a user's), so that about
+  // every element changes level: what a redraw on a level change costs shows in the frame rate.
+  bench.startFlipping = (units) => {
+    const stage = window.__PIXI_APP__.stage;
+    const placed = (stage.getChildByLabel('circuit') ?? stage.children[0]).children;
+    bench.flipping = setIntervalOriginal(() => {
+      for (let u = 0; u < units; u++) placed[1 + 3 * u].children[1].emit('click', {});
+    }, 500);
+  };
+  bench.stopFlipping = () => clearInterval(bench.flipping);
   // Frames drawn in a window of the given length, ended by a timer (a page too busy to draw still ends it).
   bench.frames = (ms, done) => {
     const times = [];
@@ -159,7 +172,7 @@ async function measure({ label, program }) {
   fs.writeFileSync(file, JSON.stringify(circuit(UNITS)));
   const exists = (selector) => driver.executeScript('return document.querySelector(arguments[0]) !== null', selector);
   const opens = [];
-  const frames = { on: [], off: [] };
+  const frames = { on: [], off: [], flipping: [] };
   const ticks = [];
   let bareIssue = [];
   try {
@@ -183,7 +196,8 @@ async function measure({ label, program }) {
         { timeoutMs: 120000, intervalMs: 200, what: 'the opened circuit to settle' },
       ).catch(async (error) => {
         console.log(JSON.stringify(await driver.executeScript(`const o = window.__bench.open;
-          const placed = window.__PIXI_APP__.stage.children[0].children;
+          const stage = window.__PIXI_APP__.stage;
+          const placed = (stage.getChildByLabel('circuit') ?? stage.children[0]).children;
           let green = 0; for (let u = 0; u < arguments[0]; u++) green += window.__bench.fill(placed[1 + 3 * u + 2].children[0]) === 0x00ff00;
           return { ...o, children: placed.length, green, now: performance.now() };`, UNITS)));
         throw error;
@@ -205,6 +219,12 @@ async function measure({ label, program }) {
         if (running) ticks.push(...(await driver.executeScript('return window.__bench.ticks.slice()')));
         if (running) await driver.executeScript('window.__bench.stopPoll()');
       }
+      // Frame rate with the poll running while the levels change.
+      await driver.executeScript('window.__bench.startPoll(); window.__bench.startFlipping(arguments[0])', UNITS);
+      for (let repeat = 0; repeat < 2; repeat++) {
+        frames.flipping.push(await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS));
+      }
+      await driver.executeScript('window.__bench.stopFlipping(); window.__bench.stopPoll()');
       // What the call function alone costs to issue as many reads as the poll makes, with the poll stopped.
       const node = await session.callValue(METHOD.CreateNode, []);
       bareIssue.push(
@@ -242,18 +262,20 @@ async function measure({ label, program }) {
     fpsOff: fps(frames.off),
     longestOn: longest(frames.on),
     longestOff: longest(frames.off),
+    fpsFlipping: fps(frames.flipping),
+    longestFlipping: longest(frames.flipping),
   };
 }
 
 const results = [];
 for (const entry of programs) results.push(await measure(entry));
 console.log(`\npage benchmark, ${UNITS * 6} elements, medians of ${ROUNDS} rounds`);
-console.log('| build | open: settled | open: all shown | placement | longest block | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off |');
-console.log('|---|---|---|---|---|---|---|---|---|');
+console.log('| build | open: settled | open: all shown | placement | longest block | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing |');
+console.log('|---|---|---|---|---|---|---|---|---|---|');
 for (const r of results) {
   console.log(
     `| ${r.label} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
       `${r.bareIssue.toFixed(1)} ms | ${r.fpsOn.toFixed(1)} / ${r.fpsOff.toFixed(1)} (${((r.fpsOn / r.fpsOff) * 100).toFixed(0)} %) | ` +
-      `${ms(r.longestOn)} / ${ms(r.longestOff)} |`,
+      `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} |`,
   );
 }

@@ -47,7 +47,7 @@ export class CanvasManager {
     this.selectionService = new SelectionService(this);
     this.lastScale = this.scale();
     this.lastOffset = this.offset();
-    this.canvasContainer = new Container();
+    this.canvasContainer = new Container({ label: 'circuit' });
     app.stage.addChild(this.canvasContainer);
     this.grid = new Grid();
     this.canvasContainer.addChild(this.grid.getElement());
