@@ -2,7 +2,7 @@
 # End-to-end suite of the real program: starts a virtual display (Xvfb) with a window manager, a D-Bus
 # session bus, and runs tests/*.test.mjs one file at a time; each test starts the program itself (directly or
 # through WebKitWebDriver). Ends everything it started. `run.sh tests/x.test.mjs` runs the named files only,
-# `run.sh --bench` the benchmarks instead of the tests.
+# `run.sh --bench [bench/x.bench.mjs]` the benchmarks instead of the tests.
 # ZINTOREL_PROGRAM names another program binary than build/dev/app/zintorel.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -82,8 +82,12 @@ if command -v openbox >/dev/null 2>&1; then
 fi
 
 if [ "$mode" = bench ]; then
-  node bench/bridge.bench.mjs
-  exit $?
+  shopt -s nullglob
+  benches=("$@")
+  if [ ${#benches[@]} -eq 0 ]; then benches=(bench/*.bench.mjs); fi
+  status=0
+  for bench in "${benches[@]}"; do node "$bench" || status=1; done
+  exit $status
 fi
 
 shopt -s nullglob

@@ -38,7 +38,7 @@ const titleValue = () => driver.executeScript(`return document.querySelector('.t
 const zoomText = () =>
   driver.executeScript(`const app = window.__PIXI_APP__;
     if (!app || !app.stage) return null;
-    const label = app.stage.children.find((child) => typeof child.text === 'string' && child.text.endsWith('%'));
+    const label = app.stage.getChildByLabel('zoomIndicator');
     return label ? label.text : null;`);
 
 async function clickButton(label) {
@@ -257,7 +257,7 @@ test('a file that cannot be rebuilt leads back to the start page, and the next n
   assert.equal(await titleValue(), 'Meu circuito');
   assert.equal(await text('.title-box'), '');
   const placed = await driver.executeScript(`const app = window.__PIXI_APP__;
-    const circuit = app.stage.children[0];
-    return circuit.children.length;`);
-  assert.equal(placed, 1, 'only the grid lies on the canvas');
+    const circuit = app.stage.getChildByLabel('circuit');
+    return circuit.children.filter((child) => child.label !== 'grid').length;`);
+  assert.equal(placed, 0, 'only the grid lies on the canvas');
 });

@@ -65,11 +65,10 @@ function scene(body, ...args) {
     `const app = window.__PIXI_APP__;
      const texts = (c) => (c.children ?? []).filter((t) => typeof t.text === 'string').map((t) => t.text);
      const box = (c) => { const b = c.getBounds(); return { minX: b.minX, minY: b.minY, maxX: b.maxX, maxY: b.maxY }; };
-     const cards = [];
-     const walk = (c) => { for (const child of c.children ?? []) { if (child.cursor === 'grab') { const b = box(child);
-       cards.push({ label: texts(child)[0], x: (b.minX + b.maxX) / 2, y: (b.minY + b.maxY) / 2 }); } else walk(child); } };
-     walk(app.stage);
-     const placed = app.stage.children[0].children.slice(1).map((c) => ({ x: c.x, y: c.y, scale: c.scale.x, bounds: box(c), texts: texts(c) }));
+     const cards = app.stage.getChildrenByLabel('paletteCard', true).map((card) => { const b = box(card);
+       return { label: texts(card)[0], x: (b.minX + b.maxX) / 2, y: (b.minY + b.maxY) / 2 }; });
+     const placed = app.stage.getChildByLabel('circuit').children.filter((c) => c.label !== 'grid')
+       .map((c) => ({ x: c.x, y: c.y, scale: c.scale.x, bounds: box(c), texts: texts(c) }));
      const scene = { app, cards, placed, screen: { width: app.screen.width, height: app.screen.height } };
      ${body}`,
     ...args,

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as bindings from './backendBindings';
 import { METHOD } from './boundMethods.generated';
-import { endCanvasVisit, resetCallGate } from './callGate';
+import { answeredId, endCanvasVisit, resetCallGate } from './callGate';
 
 describe('callGate', () => {
   const bridge = vi.fn((_index: number, _args: unknown[]): Promise<unknown> => Promise.resolve(null));
@@ -42,5 +42,18 @@ describe('callGate', () => {
       [METHOD.ReadNodeState, [fresh]],
     ]);
     resetCallGate();
+  });
+
+  it("knows a create call's id once it has answered, so that a poll can ask at once", async () => {
+    let answer: ((id: number) => void) | undefined;
+    bridge.mockImplementation((index: number, args: unknown[]) =>
+      index === 6 ? new Promise((resolve) => (answer = resolve)) : Promise.resolve(args),
+    );
+    const created = bindings.CreateNode();
+    expect(answeredId(created)).toBeUndefined();
+    answer?.(7);
+    expect(await created).toBe(7);
+    expect(answeredId(created)).toBe(7);
+    expect(answeredId(Promise.resolve(7))).toBeUndefined();
   });
 });

@@ -32,12 +32,24 @@ export function call<T>(index: number, args: unknown[], elementIdArgs = 0): Prom
   return bridge(index, args) as Promise<T>;
 }
 
+// The ids that create calls answered, by the promise that the call returned: an element whose id has come
+// can make its next call at once instead of awaiting the settled promise again.
+const answeredIds = new WeakMap<Promise<number>, number>();
+
 /** A create call: its id belongs to the visit that asked for it. */
-export async function create(index: number, args: unknown[]): Promise<number> {
+export function create(index: number, args: unknown[]): Promise<number> {
   const askedIn = visit;
-  const id = await call<number>(index, args);
-  if (askedIn === visit) visitIds.add(id);
-  else retiredIds.add(id);
-  return id;
+  const created: Promise<number> = call<number>(index, args).then((id) => {
+    if (askedIn === visit) visitIds.add(id);
+    else retiredIds.add(id);
+    answeredIds.set(created, id);
+    return id;
+  });
+  return created;
+}
+
+/** The id that the create call behind this promise answered; undefined while it has not (or not through here). */
+export function answeredId(created: Promise<number>): number | undefined {
+  return answeredIds.get(created);
 }
 

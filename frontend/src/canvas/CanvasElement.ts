@@ -35,6 +35,7 @@ export class CanvasElement {
     this.stage = stage;
     this._id = id ?? generateElementId();
     this.container = element.getElement();
+    this.container.label = this._id;
     this.container.scale.set(scale);
     this.updateContainerPosition();
     this.setDragEvents();

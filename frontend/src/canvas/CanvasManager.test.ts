@@ -1,12 +1,12 @@
 import type { FederatedPointerEvent } from 'pixi.js';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBackend, settle, type FakeBackend } from '../backend/fakeBackend';
+import { installFakeBackend, settle, type FakeBackend } from '../testing/fakeBackend';
 import { createAndGate } from '../elements/GateElement';
 import { OutputElement } from '../elements/OutputElement';
 import { SourceElement } from '../elements/SourceElement';
 import { circuitStore } from '../stores/circuitStore.svelte';
 import { WireNode } from '../wires/WireNode';
-import { makeTestCanvas, type TestCanvas } from './testCanvas';
+import { makeTestCanvas, type TestCanvas } from '../testing/testCanvas';
 
 function press(button: number, clientX: number, clientY: number) {
   return { button, clientX, clientY } as FederatedPointerEvent;

@@ -47,7 +47,7 @@ export class CanvasManager {
     this.selectionService = new SelectionService(this);
     this.lastScale = this.scale();
     this.lastOffset = this.offset();
-    this.canvasContainer = new Container();
+    this.canvasContainer = new Container({ label: 'circuit' });
     app.stage.addChild(this.canvasContainer);
     this.grid = new Grid();
     this.canvasContainer.addChild(this.grid.getElement());
@@ -250,17 +250,8 @@ export class CanvasManager {
     this.canvasContainer.removeChild(element.getElement());
     const componentIndex = this.canvasComponents.indexOf(element as Component);
     if (componentIndex >= 0) this.canvasComponents.splice(componentIndex, 1);
-    if (isWire(element)) this.leaveLinkGroup(element);
+    if (isWire(element)) this.connectionManager.leaveLinkGroup(element);
     wrapper?.removeDragEvents();
-  }
-
-  private leaveLinkGroup(wire: WireNode): void {
-    const groups = this.connectionManager.getNodeLinks();
-    const groupIndex = groups.findIndex((group) => group.includes(wire));
-    if (groupIndex < 0) return;
-    const group = groups[groupIndex];
-    group.splice(group.indexOf(wire), 1);
-    if (group.length === 0) groups.splice(groupIndex, 1);
   }
 
   generateCircuitDescription(): CircuitFile {

@@ -2,7 +2,7 @@ import { Container, Graphics, Text, type Application } from 'pixi.js';
 
 /** The "Centralizar" button: back to scale 1 and offset (0, 0). */
 export class CenterButton {
-  readonly button = new Container();
+  readonly button = new Container({ label: 'centerButton' });
   readonly graphics = new Graphics().roundRect(0, 0, 110, 50, 15).fill('#e04c0b');
   private readonly app: Application;
   private readonly resetView: () => void;

@@ -6,7 +6,7 @@ const DOT_SIZE = 2;
 
 /** The dotted background: a 2 × 2 dot at every world point whose coordinates are multiples of `STEP`. */
 export class Grid {
-  readonly grid = new Container();
+  readonly grid = new Container({ label: 'grid' });
   readonly graphics = new Graphics();
   scale = 0;
   readonly STEP = 20;

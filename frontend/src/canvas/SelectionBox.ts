@@ -9,7 +9,7 @@ const PRIMARY_BUTTON = 0;
 /** The rubber band: a primary-button drag from empty canvas selects what lies entirely inside it. */
 export class SelectionBox {
   readonly manager: CanvasManager;
-  readonly selectionArea = new Container();
+  readonly selectionArea = new Container({ label: 'selectionBox' });
   readonly selectionGraphics = new Graphics();
   selectionStart: WorldPoint | undefined = undefined;
   selectionSize = { width: 0, height: 0 };

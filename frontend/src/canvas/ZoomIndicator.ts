@@ -2,7 +2,7 @@ import { Text, type Application } from 'pixi.js';
 
 /** The zoom percentage at the bottom-left corner of the canvas. */
 export class ZoomIndicator {
-  readonly indicator = new Text({ text: ZoomIndicator.scaleText(1) });
+  readonly indicator = new Text({ text: ZoomIndicator.scaleText(1), label: 'zoomIndicator' });
   scale = 1;
   private readonly app: Application;
   private readonly currentScale: () => number;

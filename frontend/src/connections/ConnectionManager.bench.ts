@@ -1,11 +1,11 @@
 // Speed of the attachment records and link groups on a large drawing: run with `npm run bench`.
 import { bench, describe, vi } from 'vitest';
-import { backend, settle } from './recordingBackend';
+import { backend, settle } from '../testing/recordingBackend';
 import { ConnectionManager } from './ConnectionManager';
 import { WireNode } from '../wires/WireNode';
 import { createAndGate } from '../elements/GateElement';
 
-vi.mock('../backend/backendBindings', async () => (await import('./recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 vi.spyOn(console, 'log').mockImplementation(() => {});
 
 for (const size of [100, 1000]) {

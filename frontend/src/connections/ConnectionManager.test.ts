@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { backend, settle } from './recordingBackend';
+import { backend, settle } from '../testing/recordingBackend';
 import { ConnectionManager } from './ConnectionManager';
 import { WireNode } from '../wires/WireNode';
 import { createAndGate } from '../elements/GateElement';
 import { SourceElement } from '../elements/SourceElement';
 import { OutputElement } from '../elements/OutputElement';
 
-vi.mock('../backend/backendBindings', async () => (await import('./recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 const wire = () => new WireNode({ x: 0, y: 0 }, { x: 10, y: 0 });
 
@@ -67,6 +67,21 @@ describe('ConnectionManager', () => {
       await expect(manager.addNodesConnection(c, a)).resolves.toBeUndefined();
       expect(manager.getNodeLinks()).toEqual([[a, b]]);
       expect(consoleError).toHaveBeenCalledWith(new Error('both nets are driven'));
+    });
+
+    it('lets a wire leave its group, and drops a group left empty, sending nothing', async () => {
+      const [a, b, c, d, lone] = Array.from({ length: 5 }, wire);
+      await manager.addNodesConnection(a, b);
+      await manager.addNodesConnection(a, c);
+      await manager.addNodesConnection(d, lone);
+      const calls = backend.calls.length;
+      manager.leaveLinkGroup(b);
+      manager.leaveLinkGroup(b);
+      expect(manager.getNodeLinks()).toEqual([[a, c], [d, lone]]);
+      manager.leaveLinkGroup(d);
+      manager.leaveLinkGroup(lone);
+      expect(manager.getNodeLinks()).toEqual([[a, c]]);
+      expect(backend.calls.length).toBe(calls);
     });
 
     it('gives a wire in no group a list of itself', () => {

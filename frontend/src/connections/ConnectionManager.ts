@@ -85,6 +85,15 @@ export class ConnectionManager {
     return this.nodeConnections;
   }
 
+  /** Takes the wire out of the group that holds it; a group left with no wire goes. Sends nothing. */
+  leaveLinkGroup(wire: WireNode): void {
+    const groupIndex = this.nodeConnections.findIndex((group) => group.includes(wire));
+    if (groupIndex < 0) return;
+    const group = this.nodeConnections[groupIndex];
+    group.splice(group.indexOf(wire), 1);
+    if (group.length === 0) this.nodeConnections.splice(groupIndex, 1);
+  }
+
   /** The wires of the first group holding this wire, or the wire alone. */
   getLinkedNodes(wire: WireNode): WireNode[] {
     const group = this.nodeConnections.find((candidate) => candidate.includes(wire));

@@ -1,7 +1,7 @@
 // Speed of the editor's bookkeeping on a large drawing, without a renderer: run with `npm run bench`.
 import { bench, describe, vi } from 'vitest';
-import { installFakeBackend, settle } from '../backend/fakeBackend';
-import { makeTestCanvas } from '../canvas/testCanvas';
+import { installFakeBackend, settle } from '../testing/fakeBackend';
+import { makeTestCanvas } from '../testing/testCanvas';
 import { CircuitFile } from '../files/CircuitFile';
 import { WireNode } from '../wires/WireNode';
 

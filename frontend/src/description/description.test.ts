@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBackend, settle, type FakeBackend } from '../backend/fakeBackend';
-import { makeTestCanvas, type TestCanvas } from '../canvas/testCanvas';
+import { installFakeBackend, settle, type FakeBackend } from '../testing/fakeBackend';
+import { makeTestCanvas, type TestCanvas } from '../testing/testCanvas';
 import { createNotGate } from '../elements/GateElement';
 import { SourceElement } from '../elements/SourceElement';
 import { CircuitFile } from '../files/CircuitFile';

@@ -1,13 +1,13 @@
-import { Container, Graphics, Text } from 'pixi.js';
+import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
 import { AssociateClockSource, CreateSource, ReadSourceState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { FILL_WHITE, OUTLINE, drawSourceBox, makeCaption, redrawSourceBox } from './componentPictures';
+import { FILL_WHITE, OUTLINE, drawSourceBox, makeCaption, showSourceBox } from './componentPictures';
 import { clearTerminal, openDialogWhenSelected, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
 
 /** The palette picture of the pulse source: the source box in white with a square wave over it. */
 export function clockSourceIcon(): Graphics {
-  const g = drawSourceBox(new Graphics(), FILL_WHITE);
+  const g = new Graphics(drawSourceBox(new GraphicsContext(), FILL_WHITE));
   g.moveTo(10, 50).lineTo(10, 20).lineTo(40, 20).lineTo(40, 50).lineTo(70, 50).stroke(OUTLINE);
   return g;
 }
@@ -44,8 +44,8 @@ export class ClockSourceElement {
     showSelected(this.element, flag);
   }
 
-  async updateSelfState(): Promise<void> {
-    await pollLevel(this, ReadSourceState, () => this.drawSource());
+  updateSelfState(): Promise<void> {
+    return pollLevel(this, ReadSourceState, () => this.drawSource());
   }
 
   async clear(): Promise<void> {
@@ -53,7 +53,7 @@ export class ClockSourceElement {
   }
 
   drawSource(): void {
-    redrawSourceBox(this.graphics, this.state);
+    showSourceBox(this.graphics, this.state);
   }
 
   /** Sends the dialog's period, rounded down to whole milliseconds, and then shows it. */

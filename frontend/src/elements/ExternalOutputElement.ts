@@ -1,7 +1,7 @@
 import { Container, Graphics, Text } from 'pixi.js';
 import { AssociateExternalOutput, CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { lampIcon, makeCaption, redrawLamp } from './componentPictures';
+import { lampIcon, makeCaption, showLamp } from './componentPictures';
 import {
   associateBoardPin,
   clearTerminal,
@@ -49,8 +49,8 @@ export class ExternalOutputElement {
     showSelected(this.element, flag);
   }
 
-  async updateSelfState(): Promise<void> {
-    await pollLevel(this, ReadOutputState, () => this.draw());
+  updateSelfState(): Promise<void> {
+    return pollLevel(this, ReadOutputState, () => this.draw());
   }
 
   async clear(): Promise<void> {
@@ -58,7 +58,7 @@ export class ExternalOutputElement {
   }
 
   draw(): void {
-    redrawLamp(this.graphics, this.state);
+    showLamp(this.graphics, this.state);
   }
 
   /** Shows the chosen board and pin, then binds the output to them in the back end. */

@@ -7,7 +7,7 @@ import {
   type LevelWord,
 } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { FILL_WHITE, drawSourceBox, makeCaption, redrawSourceBox } from './componentPictures';
+import { makeCaption, showSourceBox, sourceBoxIcon } from './componentPictures';
 import {
   associateBoardPin,
   clearTerminal,
@@ -33,7 +33,7 @@ export class ExternalSourceElement {
     const icon = new Container();
     const label = new Text({ text: 'GPIO', style: { fontFamily: 'Arial', fontSize: 24, fill: 0 } });
     label.position.set(10, 30);
-    icon.addChild(drawSourceBox(new Graphics(), FILL_WHITE), label);
+    icon.addChild(sourceBoxIcon(), label);
     return icon;
   }
 
@@ -59,8 +59,8 @@ export class ExternalSourceElement {
     showSelected(this.element, flag);
   }
 
-  async updateSelfState(): Promise<void> {
-    await pollLevel(this, ReadSourceState, () => this.draw());
+  updateSelfState(): Promise<void> {
+    return pollLevel(this, ReadSourceState, () => this.draw());
   }
 
   async clear(): Promise<void> {
@@ -68,7 +68,7 @@ export class ExternalSourceElement {
   }
 
   draw(): void {
-    redrawSourceBox(this.graphics, this.state);
+    showSourceBox(this.graphics, this.state);
   }
 
   /** Shows the chosen board and pin, then binds the source to them in the back end. */

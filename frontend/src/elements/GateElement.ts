@@ -60,7 +60,9 @@ export class GateElement {
     showSelected(this.element, flag);
   }
 
-  async updateSelfState(): Promise<void> {}
+  updateSelfState(): Promise<void> {
+    return Promise.resolve();
+  }
 
   /** Releases the inputs' attachments together, and only then the output's. */
   async clear(): Promise<void> {

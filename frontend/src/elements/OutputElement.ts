@@ -1,6 +1,6 @@
 import { Container, Graphics } from 'pixi.js';
 import { CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
-import { lampIcon, redrawLamp } from './componentPictures';
+import { lampIcon, showLamp } from './componentPictures';
 import { clearTerminal, lampInput, pollLevel, showSelected } from './elementParts';
 import type { Terminal } from './Terminal';
 
@@ -36,8 +36,8 @@ export class OutputElement {
     showSelected(this.element, flag);
   }
 
-  async updateSelfState(): Promise<void> {
-    await pollLevel(this, ReadOutputState, () => this.draw());
+  updateSelfState(): Promise<void> {
+    return pollLevel(this, ReadOutputState, () => this.draw());
   }
 
   async clear(): Promise<void> {
@@ -45,6 +45,6 @@ export class OutputElement {
   }
 
   draw(): void {
-    redrawLamp(this.graphics, this.state);
+    showLamp(this.graphics, this.state);
   }
 }

@@ -1,6 +1,6 @@
-import { Container, Graphics, Text } from 'pixi.js';
+import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
 import { CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
-import { FILL_WHITE, OUTLINE, drawSourceBox, redrawSourceBox } from './componentPictures';
+import { FILL_WHITE, OUTLINE, showSourceBox, sourceBoxIcon } from './componentPictures';
 import { clearTerminal, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
 
@@ -8,8 +8,21 @@ const TRACK_FILL = 13421772;
 
 /** The palette picture of the switch source: the source box in white. */
 export function sourceIcon(): Graphics {
-  return drawSourceBox(new Graphics(), FILL_WHITE);
+  return sourceBoxIcon();
 }
+
+// The two drawings of the switch, shared by every switch source: the track, and the knob on one side.
+function drawSwitch(knobX: number): GraphicsContext {
+  return new GraphicsContext()
+    .rect(16, 32, 48, 16)
+    .fill(TRACK_FILL)
+    .stroke(OUTLINE)
+    .rect(knobX, 24, 16, 32)
+    .fill(FILL_WHITE)
+    .stroke(OUTLINE);
+}
+const SWITCH_AT_ZERO = drawSwitch(16);
+const SWITCH_AT_ONE = drawSwitch(48);
 
 /** The switch source: a box with a two-position switch; a click on the switch sends the flipped level. */
 export class SourceElement {
@@ -44,8 +57,8 @@ export class SourceElement {
     showSelected(this.element, flag);
   }
 
-  async updateSelfState(): Promise<void> {
-    await pollLevel(this, ReadSourceState, () => this.drawSource());
+  updateSelfState(): Promise<void> {
+    return pollLevel(this, ReadSourceState, () => this.drawSource());
   }
 
   async clear(): Promise<void> {
@@ -53,16 +66,13 @@ export class SourceElement {
   }
 
   drawSource(): void {
-    redrawSourceBox(this.graphics, this.state);
+    showSourceBox(this.graphics, this.state);
     this.drawToggleButton();
   }
 
   /** The track, and the knob on the "0" side only for "LOW". */
   drawToggleButton(): void {
-    const g = this.toggleGraphics;
-    g.clear();
-    g.rect(16, 32, 48, 16).fill(TRACK_FILL).stroke(OUTLINE);
-    g.rect(this.state === 'LOW' ? 16 : 48, 24, 16, 32).fill(FILL_WHITE).stroke(OUTLINE);
+    this.toggleGraphics.context = this.state === 'LOW' ? SWITCH_AT_ZERO : SWITCH_AT_ONE;
   }
 
   setEvents(): void {

@@ -1,9 +1,12 @@
-import { Graphics } from 'pixi.js';
-import type { TerminalType, TerminalOwner, TerminalConnections } from './componentTypes';
+import { Graphics, GraphicsContext } from 'pixi.js';
+import type { TerminalType, TerminalOwner, TerminalConnections } from './terminalTypes';
+
+// Every terminal's dot is the same white circle, drawn once and shared; a dot shows its colour as a tint.
+const DOT = new GraphicsContext().circle(0, 0, 3).fill(0xffffff);
 
 /** The point through which a wire attaches to a component: a dot of radius 3, green until attached. */
 export class Terminal {
-  element: Graphics = new Graphics();
+  element: Graphics = new Graphics(DOT);
   COLOR_OPEN = 30464;
   COLOR_CONNECTED = 0;
   connectionManager: TerminalConnections | undefined = undefined;
@@ -22,9 +25,9 @@ export class Terminal {
     return this._type;
   }
 
+  /** Paints the dot black when attached, else dark green. */
   setConnected(flag: boolean): void {
-    this.element.clear();
-    this.element.circle(0, 0, 3).fill(flag ? this.COLOR_CONNECTED : this.COLOR_OPEN);
+    this.element.tint = flag ? this.COLOR_CONNECTED : this.COLOR_OPEN;
   }
 
   setConnectionManager(manager: TerminalConnections): void {

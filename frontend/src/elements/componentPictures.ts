@@ -1,5 +1,5 @@
 // Drawing shared by several component kinds, in component units (x to the right, y downward).
-import { Container, Graphics, Text } from 'pixi.js';
+import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
 
 export const FILL_HIGH = 65280;
 export const FILL_LOW = 16711680;
@@ -15,35 +15,46 @@ export function levelFill(state: string): number {
 }
 
 /** The source box, 80 by 80 from (0,0), with its lead from (80,40) to (100,40). */
-export function drawSourceBox(graphics: Graphics, fill: number): Graphics {
-  graphics.rect(0, 0, 80, 80).fill(fill).stroke(OUTLINE);
-  graphics.moveTo(80, 40).lineTo(100, 40).stroke(OUTLINE);
-  return graphics;
+export function drawSourceBox(context: GraphicsContext, fill: number): GraphicsContext {
+  context.rect(0, 0, 80, 80).fill(fill).stroke(OUTLINE);
+  context.moveTo(80, 40).lineTo(100, 40).stroke(OUTLINE);
+  return context;
 }
 
 /** The lamp: lead from (0,40) to (20,40) and a circle of radius 30 centred on (50,40). */
-export function drawLamp(graphics: Graphics, fill: number): Graphics {
-  graphics.moveTo(0, 40).lineTo(20, 40).stroke(OUTLINE);
-  graphics.circle(50, 40, 30).fill(fill).stroke(OUTLINE);
-  return graphics;
+export function drawLamp(context: GraphicsContext, fill: number): GraphicsContext {
+  context.moveTo(0, 40).lineTo(20, 40).stroke(OUTLINE);
+  context.circle(50, 40, 30).fill(fill).stroke(OUTLINE);
+  return context;
 }
 
-/** Redraws a source box in the fill of its level word. */
-export function redrawSourceBox(graphics: Graphics, state: string): void {
-  graphics.clear();
-  drawSourceBox(graphics, levelFill(state));
+// Every source box and every lamp on the canvas is the same drawing: it is made once, in white, and shared.
+// A part shows its level as a tint of it, which multiplies: the white fill takes the level's colour and the
+// black outline stays black. A change of level is then a new tint, not a new drawing.
+const SOURCE_BOX = drawSourceBox(new GraphicsContext(), FILL_WHITE);
+const LAMP = drawLamp(new GraphicsContext(), FILL_WHITE);
+
+/** Shows a source box in the fill of its level word. */
+export function showSourceBox(graphics: Graphics, state: string): void {
+  graphics.context = SOURCE_BOX;
+  graphics.tint = levelFill(state);
 }
 
-/** Redraws a lamp in the fill of its level word. */
-export function redrawLamp(graphics: Graphics, state: string): void {
-  graphics.clear();
-  drawLamp(graphics, levelFill(state));
+/** Shows a lamp in the fill of its level word. */
+export function showLamp(graphics: Graphics, state: string): void {
+  graphics.context = LAMP;
+  graphics.tint = levelFill(state);
+}
+
+/** A new white source box, for the palette. */
+export function sourceBoxIcon(): Graphics {
+  return new Graphics(SOURCE_BOX);
 }
 
 /** The palette picture of a lamp: the lamp in white. */
 export function lampIcon(): Container {
   const icon = new Container();
-  icon.addChild(drawLamp(new Graphics(), FILL_WHITE));
+  icon.addChild(new Graphics(LAMP));
   return icon;
 }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { FederatedPointerEvent } from 'pixi.js';
-import { backend, settle } from '../connections/recordingBackend';
+import type { FederatedPointerEvent, Graphics } from 'pixi.js';
+import { backend, settle } from '../testing/recordingBackend';
 import { ConnectionManager } from '../connections/ConnectionManager';
 import { modalStore } from '../stores/modalStore.svelte';
 import { WireNode } from '../wires/WireNode';
@@ -19,7 +19,7 @@ import {
 import { OutputElement } from './OutputElement';
 import { SourceElement } from './SourceElement';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 const click = {} as FederatedPointerEvent;
 
@@ -70,6 +70,76 @@ describe('building a component', () => {
     expect(dot(new ExternalSourceElement().output)).toEqual([100, 40]);
     expect(dot(new OutputElement().input)).toEqual([0, 40]);
     expect(dot(new ExternalOutputElement().input)).toEqual([0, 40]);
+  });
+});
+
+// The colour a picture shows: its drawing's fill (white where it is drawn to be tinted) times its tint.
+function shownFill(graphics: Graphics): number {
+  const fill = graphics.context.instructions.find((instruction) => instruction.action === 'fill');
+  const colour = fill ? Number((fill.data as { style: { color: number } }).style.color) : 0xffffff;
+  const channel = (shift: number) => Math.round((((colour >> shift) & 255) * ((graphics.tint >> shift) & 255)) / 255) << shift;
+  return channel(16) | channel(8) | channel(0);
+}
+
+describe('level colours', () => {
+  const pictures: [string, (word: string) => Promise<Graphics>][] = [
+    ['switch source', (word) => polled(new SourceElement(), 'ReadSourceState', word)],
+    ['pulse source', (word) => polled(new ClockSourceElement(), 'ReadSourceState', word)],
+    ['external source', (word) => polled(new ExternalSourceElement(), 'ReadSourceState', word)],
+    ['lamp', (word) => polled(new OutputElement(), 'ReadOutputState', word)],
+    ['external output', (word) => polled(new ExternalOutputElement(), 'ReadOutputState', word)],
+  ];
+  async function polled(element: { graphics: Graphics; updateSelfState(): Promise<void> }, read: string, word: string) {
+    backend.answerWith(read, () => Promise.resolve(word));
+    await element.updateSelfState();
+    return element.graphics;
+  }
+
+  it.each(pictures)('a %s is green for "HIGH", red for "LOW" and light grey otherwise, outlined black', async (_kind, show) => {
+    for (const [word, fill] of [['HIGH', 65280], ['LOW', 16711680], ['UNKNOWN', 14540253], ['LOW', 16711680]] as const) {
+      const graphics = await show(word);
+      expect(shownFill(graphics)).toBe(fill);
+      const outline = graphics.context.instructions.find((instruction) => instruction.action === 'stroke');
+      expect((outline?.data as { style: { color: number } }).style.color).toBe(0);
+    }
+  });
+
+  it('a wire is red, green or black by its level and blue as a preview; a terminal dot is green until attached', async () => {
+    const wire = new WireNode({ x: 0, y: 0 }, { x: 10, y: 0 });
+    const stroke = () => (wire.graphics.context.instructions[0].data as { style: { color: number } }).style.color;
+    expect(stroke() & wire.graphics.tint).toBe(0);
+    for (const [word, colour] of [['HIGH', 65280], ['LOW', 16711680], ['UNKNOWN', 0]] as const) {
+      backend.answerWith('ReadNodeState', () => Promise.resolve(word));
+      await wire.updateSelfState();
+      expect(stroke() & wire.graphics.tint).toBe(colour);
+    }
+    const preview = new WireNode({ x: 0, y: 0 }, { x: 10, y: 0 }, true);
+    const previewStroke = (preview.graphics.context.instructions[0].data as { style: { color: number } }).style.color;
+    expect(previewStroke & preview.graphics.tint).toBe(255);
+
+    const terminal = new SourceElement().output;
+    expect(shownFill(terminal.element)).toBe(30464);
+    terminal.setConnected(true);
+    expect(shownFill(terminal.element)).toBe(0);
+    terminal.setConnected(false);
+    expect(shownFill(terminal.element)).toBe(30464);
+  });
+
+  it('shows the switch\'s knob on the "0" side only for "LOW"', async () => {
+    const source = new SourceElement();
+    const knobX = () => {
+      const fills = source.toggleGraphics.context.instructions.filter((instruction) => instruction.action === 'fill');
+      const shapes = fills.flatMap(
+        (instruction) => (instruction.data as { path: { shapePath: { shapePrimitives: { shape: { x: number } }[] } } }).path.shapePath.shapePrimitives,
+      );
+      return shapes.map((primitive) => primitive.shape.x);
+    };
+    expect(knobX()).toEqual([16, 16]);
+    for (const [word, x] of [['HIGH', 48], ['UNKNOWN', 48], ['LOW', 16]] as const) {
+      backend.answerWith('ReadSourceState', () => Promise.resolve(word));
+      await source.updateSelfState();
+      expect(knobX()).toEqual([16, x]);
+    }
   });
 });
 

@@ -2,10 +2,11 @@
 // itself: the kinds share no base class, so each one calls these from its own operations.
 import type { Container, Text } from 'pixi.js';
 import type { LevelWord } from '../backend/backendBindings';
+import { answeredId } from '../backend/callGate';
 import { modalStore, type ModalCallback, type ModalResult, type ModalType } from '../stores/modalStore.svelte';
 import { readDecimal } from './componentPictures';
 import { Terminal } from './Terminal';
-import type { TerminalOwner } from './componentTypes';
+import type { TerminalOwner } from './terminalTypes';
 
 /** Shows an element as selected (half transparent) or not. */
 export function showSelected(element: Container, flag: boolean): void {
@@ -17,18 +18,23 @@ export interface LevelShowing extends TerminalOwner {
   state: LevelWord;
 }
 
-/** Reads the element's level word from the back end; only a changed word is kept and redrawn. */
-export async function pollLevel(
+/**
+ * Reads the element's level word from the back end once its id has come (at once when it has); only a changed
+ * word is kept and redrawn.
+ */
+export function pollLevel(
   element: LevelShowing,
   read: (id: number) => Promise<LevelWord>,
   redraw: () => void,
 ): Promise<void> {
-  const id = await element.id;
-  const state = await read(id);
-  if (state !== element.state) {
+  const show = (state: LevelWord): void => {
+    if (state === element.state) return;
     element.state = state;
     redraw();
-  }
+  };
+  const id = answeredId(element.id);
+  if (id === undefined) return element.id.then(read).then(show);
+  return read(id).then(show);
 }
 
 /** Once the element's create call has answered, releases the attachments of its one terminal. */

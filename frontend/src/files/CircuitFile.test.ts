@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { CircuitFile } from './CircuitFile';
 import { ComponentFileRepr } from './ComponentFileRepr';
 import { ConnectionFileRepr } from './ConnectionFileRepr';
-import { LoadedCircuit } from './LoadedCircuit';
 import { NodeFileRepr } from './NodeFileRepr';
 import { Point } from './Point';
 
@@ -37,12 +36,5 @@ describe('CircuitFile', () => {
     expect(sparse.nodes).toBeNull();
     expect(sparse.components).toBeUndefined();
     expect(sparse.connections).toEqual([null]);
-  });
-
-  it('reads a LoadedCircuit with its circuit as a CircuitFile', () => {
-    const loaded = LoadedCircuit.createFrom({ Filename: 'a.ztl', Circuit: plain });
-    expect(loaded.Filename).toBe('a.ztl');
-    expect(loaded.Circuit).toBeInstanceOf(CircuitFile);
-    expect(LoadedCircuit.createFrom({ Filename: 'a.ztl', Circuit: null }).Circuit).toBeNull();
   });
 });

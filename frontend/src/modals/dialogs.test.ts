@@ -1,12 +1,12 @@
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { backend, settle } from '../connections/recordingBackend';
+import { backend, settle } from '../testing/recordingBackend';
 import { deviceStore } from '../stores/deviceStore.svelte';
 import { modalStore } from '../stores/modalStore.svelte';
 import ClockModal from './ClockModal.svelte';
 import DeviceModal from './DeviceModal.svelte';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 let mounted: Record<string, unknown>[] = [];
 

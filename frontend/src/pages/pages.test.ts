@@ -1,14 +1,14 @@
 import { flushSync, mount, unmount } from 'svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { METHOD } from '../backend/boundMethods.generated';
-import { installFakeBackend, settle, type FakeBackend } from '../backend/fakeBackend';
+import { installFakeBackend, settle, type FakeBackend } from '../testing/fakeBackend';
 import { CircuitFile } from '../files/CircuitFile';
 import { circuitStore } from '../stores/circuitStore.svelte';
 import CircuitPage from './CircuitPage.svelte';
-import { fakeCanvas } from './fakeCanvas';
+import { fakeCanvas } from '../testing/fakeCanvas';
 import HomePage from './HomePage.svelte';
 
-vi.mock('../canvas/CircuitCanvas.svelte', async () => await import('./FakeCircuitCanvas.svelte'));
+vi.mock('../canvas/CircuitCanvas.svelte', async () => await import('../testing/FakeCircuitCanvas.svelte'));
 
 const circuit = () =>
   CircuitFile.createFrom({ circuit_name: 'Somador', nodes: [], components: [], connections: [], node_links: [] });

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { Container, type Application, type FederatedPointerEvent } from 'pixi.js';
-import { backend } from '../connections/recordingBackend';
+import { backend } from '../testing/recordingBackend';
 import { GateElement } from '../elements/GateElement';
 import { ComponentPalette, type PaletteManager } from './ComponentPalette';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 // Text needs a 2D canvas to measure itself, which the test environment lacks: a box of fixed size stands in.
 vi.mock('pixi.js', async (importOriginal) => {

@@ -75,7 +75,7 @@ export class ComponentPalette {
       ],
     },
   ];
-  drawer: Container = new Container();
+  drawer: Container = new Container({ label: 'palette' });
   graphics: Graphics = new Graphics();
   selectedSprite: Container | undefined = undefined;
   selectedTemplate: PaletteItem | undefined = undefined;
@@ -114,7 +114,7 @@ export class ComponentPalette {
   }
 
   private makeCard(template: PaletteItem): Container {
-    const card = new Container();
+    const card = new Container({ label: 'paletteCard' });
     const background = new Graphics().roundRect(0, 0, 140, 180, 20).fill({ color: 0xe04c0b, alpha: 0.5 });
     const picture = template.graphic();
     const bounds = picture.getLocalBounds();

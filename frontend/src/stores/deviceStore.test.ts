@@ -1,8 +1,8 @@
 import { beforeEach, expect, it, vi } from 'vitest';
-import { backend } from '../connections/recordingBackend';
+import { backend } from '../testing/recordingBackend';
 import { deviceStore } from './deviceStore.svelte';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 beforeEach(() => backend.reset());
 

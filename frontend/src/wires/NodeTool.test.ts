@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { Container, type Application, type FederatedPointerEvent, type Ticker } from 'pixi.js';
-import { backend } from '../connections/recordingBackend';
+import { backend } from '../testing/recordingBackend';
 import { NodeTool, type NodeToolManager } from './NodeTool';
 import { WireNode } from './WireNode';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 function fakeManager() {
   const stage = new Container();

@@ -16,7 +16,7 @@ const PREVIEW_INTERVAL_MS = 200;
 
 /** The "Nó" button and the two pointer releases that draw a wire, with a preview that follows the pointer. */
 export class NodeTool {
-  button: Container = new Container();
+  button: Container = new Container({ label: 'wireTool' });
   buttonGraphics: Graphics = new Graphics();
   buttonText: Text;
   firstPoint: WorldPoint | undefined = undefined;

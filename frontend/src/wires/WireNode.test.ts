@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { backend, settle } from '../connections/recordingBackend';
+import { backend, settle } from '../testing/recordingBackend';
 import { WireNode } from './WireNode';
 
-vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 
 describe('WireNode', () => {
   beforeEach(() => backend.reset());

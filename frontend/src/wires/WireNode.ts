@@ -1,5 +1,6 @@
 import { Container, Graphics } from 'pixi.js';
 import { CreateNode, ReadNodeState, type LevelWord } from '../backend/backendBindings';
+import { pollLevel } from '../elements/elementParts';
 
 /** A point in world units. */
 export interface WorldPoint {
@@ -34,6 +35,7 @@ export class WireNode {
     this._isTemp = isTemp;
     this.id = isTemp ? Promise.resolve(Number.NaN) : CreateNode();
     this.computeInternalPoints();
+    this.traceLine();
     this.drawLine();
     this.element.addChild(this.graphics);
   }
@@ -72,26 +74,25 @@ export class WireNode {
     );
   }
 
-  drawLine(): void {
+  /** The route, drawn once in white: its colour is a tint, so a change of level draws nothing anew. */
+  private traceLine(): void {
     const corner = this.internalPoints[0];
-    const color = this._isTemp ? PREVIEW_COLOR : (this.STATE_COLOR[this.state] ?? 0);
     this.graphics
-      .clear()
       .moveTo(this.pointA.x, this.pointA.y)
       .lineTo(corner.x, corner.y)
       .lineTo(this.pointB.x, this.pointB.y)
-      .stroke({ width: 3, color });
+      .stroke({ width: 3, color: 0xffffff });
+  }
+
+  /** Shows the line in its level's colour (blue for a preview), undimmed. */
+  drawLine(): void {
+    this.graphics.tint = this._isTemp ? PREVIEW_COLOR : (this.STATE_COLOR[this.state] ?? 0);
     this.element.alpha = 1;
   }
 
-  async updateSelfState(): Promise<void> {
-    if (this._isTemp) return;
-    const id = await this.id;
-    const state = await ReadNodeState(id);
-    if (state !== this.state) {
-      this.state = state;
-      this.drawLine();
-    }
+  updateSelfState(): Promise<void> {
+    if (this._isTemp) return Promise.resolve();
+    return pollLevel(this, ReadNodeState, () => this.drawLine());
   }
 
   /** Releases the wire's attachments, one detach call each; a wire only linked to others sends nothing. */

@@ -1,5 +1,5 @@
 // A recording stand-in for the back end's call wrappers, for the unit tests of the editor's parts:
-//   vi.mock('../backend/backendBindings', async () => (await import('../connections/recordingBackend')).bindings);
+//   vi.mock('../backend/backendBindings', async () => (await import('../testing/recordingBackend')).bindings);
 // Every call is recorded in order; create calls answer fresh ids, reads answer "UNKNOWN", the rest nothing.
 // A test can replace the answer of one method (`answerWith`) or hold its answers until it releases them (`hold`).
 

@@ -1,7 +1,7 @@
 // A canvas manager on a bare stage, for unit tests: no renderer, a ticker that only collects callbacks.
 import { Container, Rectangle, type Application } from 'pixi.js';
 import type { CircuitFile } from '../files/CircuitFile';
-import { CanvasManager } from './CanvasManager';
+import { CanvasManager } from '../canvas/CanvasManager';
 
 export interface TestCanvas {
   manager: CanvasManager;

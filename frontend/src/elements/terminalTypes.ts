@@ -1,4 +1,5 @@
-// The small shapes that terminals and components rely on, kept apart so that no module imports in a circle.
+// The types through which a terminal meets its component and the attachment records, kept apart so that no
+// module imports in a circle.
 import type { Terminal } from './Terminal';
 
 export type TerminalType = 'INPUT' | 'OUTPUT';

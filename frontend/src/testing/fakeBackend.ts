@@ -2,8 +2,8 @@
 // name, create calls answer fresh ids, reads answer the level held for the id (LOW unless set), and a test
 // can hold answers back to see what happens when they come late.
 import { vi } from 'vitest';
-import { METHOD, type BoundMethodName } from './boundMethods.generated';
-import { resetCallGate } from './callGate';
+import { METHOD, type BoundMethodName } from '../backend/boundMethods.generated';
+import { resetCallGate } from '../backend/callGate';
 
 /** The bound methods' names by call index. */
 const METHOD_NAMES = Object.keys(METHOD).sort((a, b) => METHOD[a as MethodName] - METHOD[b as MethodName]) as MethodName[];

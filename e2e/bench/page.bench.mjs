@@ -1,0 +1,281 @@
+// The editor page with a circuit of about 5,000 elements, in the real window: the file opened through the
+// open dialog (time from the dialog's answer until the canvas shows the settled levels, with the longest
+// block of the page's thread, which holds the placement, apart), the level poll's script time per tick, and
+// the frame rate with the poll running against the poll stopped, and with the poll running while every
+// switch flips twice a second.
+//
+// PAGE_BENCH_PROGRAMS="base=/path/to/zintorel,new=/path/to/other" measures several builds in one run, one
+// after the other; without it the program of ZINTOREL_PROGRAM is measured. PAGE_BENCH_ROUNDS (3) opens per
+// program, PAGE_BENCH_UNITS (833) units of six elements each.
+
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { METHOD, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
+
+const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 3);
+const UNITS = Number(process.env.PAGE_BENCH_UNITS ?? 833);
+const FRAME_WINDOW_MS = 4000;
+const programs = (process.env.PAGE_BENCH_PROGRAMS ?? `current=${programPath()}`)
+  .split(',')
+  .map((entry) => entry.split('='))
+  .map(([label, program]) => ({ label, program }));
+
+// One unit: a switch source feeding a NOT gate, whose output reaches a lamp through two linked wires; six
+// elements, four attachments, one link. Components come first in the file (source, gate, lamp per unit), so
+// the lamp of unit u is the canvas's child 1 + 3u + 2 (child 0 is the grid).
+function circuit(units) {
+  const components = [];
+  const nodes = [];
+  const connections = [];
+  const nodeLinks = [];
+  const id = (kind, u) => `1767225600000--${kind}${u}`;
+  for (let u = 0; u < units; u++) {
+    const x = (u % 25) * 520;
+    const y = Math.floor(u / 25) * 110;
+    components.push({ id: id('s', u), type: 'SOURCE', position: { x, y } });
+    components.push({ id: id('g', u), type: 'NOT', position: { x: x + 160, y } });
+    components.push({ id: id('o', u), type: 'OUTPUT', position: { x: x + 400, y } });
+    const wire = (kind, from, to) => nodes.push({ id: id(kind, u), points: [{ x: x + from, y: y + 40 }, { x: x + to, y: y + 40 }] });
+    wire('w', 100, 160);
+    wire('a', 260, 330);
+    wire('b', 330, 400);
+    connections.push({ node: id('w', u), component: id('s', u), type: 'OUTPUT', index: 0 });
+    connections.push({ node: id('w', u), component: id('g', u), type: 'INPUT', index: 0 });
+    connections.push({ node: id('a', u), component: id('g', u), type: 'OUTPUT', index: 0 });
+    connections.push({ node: id('b', u), component: id('o', u), type: 'INPUT', index: 0 });
+    nodeLinks.push([id('a', u), id('b', u)]);
+  }
+  return { circuit_name: 'Bancada', nodes, components, connections, node_links: nodeLinks };
+}
+
+// Installed on the start page, before the editor exists: times every run of the 100 ms poll, lets the bench
+// stop and restart it, and watches the opening of the editor.
+const PROBES = `
+  if (window.__bench) return;
+  const bench = (window.__bench = { ticks: [], poll: null });
+  const setIntervalOriginal = window.setInterval.bind(window);
+  bench.setIntervalOriginal = setIntervalOriginal;
+  window.setInterval = function (fn, ms, ...rest) {
+    if (ms !== 100) return setIntervalOriginal(fn, ms, ...rest);
+    // A tick's work runs in its callback and in the continuations that the callback queued; a continuation
+    // queued after the callback runs after those.
+    const timed = () => {
+      const start = performance.now();
+      fn();
+      queueMicrotask(() => bench.ticks.push(performance.now() - start));
+    };
+    // The editor starts its poll right before it places an opened circuit, in the same turn: the placement
+    // is the time until the continuations of that turn run.
+    const open = bench.open;
+    if (open && open.placement === null) {
+      const start = performance.now();
+      queueMicrotask(() => { open.placement = performance.now() - start; });
+    }
+    bench.poll = { timed, handle: setIntervalOriginal(timed, ms) };
+    return bench.poll.handle;
+  };
+  bench.stopPoll = () => clearInterval(bench.poll.handle);
+  bench.startPoll = () => { bench.poll.handle = setIntervalOriginal(bench.poll.timed, 100); };
+  bench.fill = (graphics) => {
+    const fill = graphics.context.instructions.find((instruction) => instruction.action === 'fill');
+    const colour = fill ? fill.data.style.color : 0xffffff;
+    const tint = graphics.tint ?? 0xffffff;
+    const channel = (shift) => Math.round((((colour >> shift) & 255) * ((tint >> shift) & 255)) / 255) << shift;
+    return channel(16) | channel(8) | channel(0);
+  };
+  // Watches one opening: when the editor appears (right after the dialog's answer), when the canvas holds
+  // every element, when every lamp shows green, and the longest time the page's thread gave no turn to a
+  // timer meanwhile.
+  bench.watchOpen = (units) => {
+    const open = (bench.open = { appeared: null, placed: null, settled: null, placement: null, longestBlock: 0 });
+    let last = null;
+    const probe = () => {
+      const now = performance.now();
+      if (last !== null) open.longestBlock = Math.max(open.longestBlock, now - last);
+      last = now;
+      if (open.settled === null) setTimeout(probe, 0);
+    };
+    const observer = new MutationObserver(() => {
+      if (open.appeared === null && document.querySelector('.circuit')) {
+        open.appeared = performance.now();
+        observer.disconnect();
+        probe();
+        check();
+      }
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    const check = () => {
+      const app = window.__PIXI_APP__;
+      // The circuit's container (found by its label; builds without labels hold it first on the stage).
+      const circuit = app && app.stage ? (app.stage.getChildByLabel('circuit') ?? app.stage.children[0]) : null;
+      const placed = circuit ? circuit.children : [];
+      if (open.placed === null && placed.length >= 1 + units * 6) open.placed = performance.now();
+      if (open.placed !== null) {
+        let green = true;
+        for (let u = 0; u < units && green; u++) green = bench.fill(placed[1 + 3 * u + 2].children[0]) === 0x00ff00;
+        if (green) { open.settled = performance.now(); return; }
+      }
+      // A timer, not a frame: a page too busy to draw still gets here.
+      setTimeout(check, 10);
+    };
+  };
+  // Flips every switch of the circuit twice a second (a click on its switch, as a user's), so that about
+  // every element changes level: what a redraw on a level change costs shows in the frame rate.
+  bench.startFlipping = (units) => {
+    const stage = window.__PIXI_APP__.stage;
+    const placed = (stage.getChildByLabel('circuit') ?? stage.children[0]).children;
+    bench.flipping = setIntervalOriginal(() => {
+      for (let u = 0; u < units; u++) placed[1 + 3 * u].children[1].emit('click', {});
+    }, 500);
+  };
+  bench.stopFlipping = () => clearInterval(bench.flipping);
+  // Frames drawn in a window of the given length, ended by a timer (a page too busy to draw still ends it).
+  bench.frames = (ms, done) => {
+    const times = [];
+    let running = true;
+    const frame = (now) => {
+      if (!running) return;
+      times.push(now);
+      requestAnimationFrame(frame);
+    };
+    const start = performance.now();
+    requestAnimationFrame(frame);
+    setTimeout(() => {
+      running = false;
+      const end = performance.now();
+      const marks = [start, ...times, end];
+      let longest = 0;
+      for (let i = 1; i < marks.length; i++) longest = Math.max(longest, marks[i] - marks[i - 1]);
+      done({ fps: (times.length * 1000) / (end - start), longest });
+    }, ms);
+  };
+`;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
+};
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] : NaN;
+};
+const ms = (value) => `${value.toFixed(0)} ms`;
+
+async function measure({ label, program }) {
+  process.env.ZINTOREL_PROGRAM = program;
+  const session = await startSession();
+  const { driver } = session;
+  await driver.manage().setTimeouts({ script: 120000 });
+  const folder = fs.mkdtempSync(path.join(session.environment.folder, 'bench-'));
+  const file = path.join(folder, 'bancada.ztl');
+  fs.writeFileSync(file, JSON.stringify(circuit(UNITS)));
+  const exists = (selector) => driver.executeScript('return document.querySelector(arguments[0]) !== null', selector);
+  const opens = [];
+  const frames = { on: [], off: [], flipping: [] };
+  const ticks = [];
+  let bareIssue = [];
+  try {
+    for (let round = 1; round <= ROUNDS; round++) {
+      await waitFor(() => exists('.home-container'), { what: 'the start page' });
+      await driver.executeScript(PROBES);
+      await driver.executeScript('window.__bench.watchOpen(arguments[0])', UNITS);
+      const button = await driver.executeScript(
+        `return [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Abrir Circuito'))`,
+      );
+      await button.click();
+      const chooser = await x11.waitForDialog();
+      await x11.pressKeys(chooser, 'ctrl+l');
+      await x11.typeText(chooser, file);
+      for (let attempt = 0; attempt < 5; attempt++) {
+        await x11.pressKeys(chooser, 'Return');
+        if (await x11.waitForNoDialog(2000).then(() => true, () => false)) break;
+      }
+      const open = await waitFor(
+        () => driver.executeScript('const o = window.__bench.open; return o.settled !== null ? o : null'),
+        { timeoutMs: 120000, intervalMs: 200, what: 'the opened circuit to settle' },
+      ).catch(async (error) => {
+        console.log(JSON.stringify(await driver.executeScript(`const o = window.__bench.open;
+          const stage = window.__PIXI_APP__.stage;
+          const placed = (stage.getChildByLabel('circuit') ?? stage.children[0]).children;
+          let green = 0; for (let u = 0; u < arguments[0]; u++) green += window.__bench.fill(placed[1 + 3 * u + 2].children[0]) === 0x00ff00;
+          return { ...o, children: placed.length, green, now: performance.now() };`, UNITS)));
+        throw error;
+      });
+      opens.push({ settled: open.settled - open.appeared, placed: open.placed - open.appeared, placement: open.placement, block: open.longestBlock });
+      console.log(
+        `page ${label} open ${round}: settled ${ms(open.settled - open.appeared)} after the answer, ` +
+          `all shown at ${ms(open.placed - open.appeared)}, placement ${ms(open.placement)}, longest block ${ms(open.longestBlock)}`,
+      );
+
+      // Frame rate with the poll running and stopped, alternately (the poll is left stopped: leaving the editor
+      // clears only the interval that the page made itself).
+      await driver.executeScript('window.__bench.stopPoll()');
+      for (const running of [true, false, true, false]) {
+        await driver.executeScript(running ? 'window.__bench.startPoll()' : 'window.__bench.stopPoll()');
+        await driver.executeScript('window.__bench.ticks.length = 0');
+        const result = await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS);
+        (running ? frames.on : frames.off).push(result);
+        if (running) ticks.push(...(await driver.executeScript('return window.__bench.ticks.slice()')));
+        if (running) await driver.executeScript('window.__bench.stopPoll()');
+      }
+      // Frame rate with the poll running while the levels change.
+      await driver.executeScript('window.__bench.startPoll(); window.__bench.startFlipping(arguments[0])', UNITS);
+      for (let repeat = 0; repeat < 2; repeat++) {
+        frames.flipping.push(await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS));
+      }
+      await driver.executeScript('window.__bench.stopFlipping(); window.__bench.stopPoll()');
+      // What the call function alone costs to issue as many reads as the poll makes, with the poll stopped.
+      const node = await session.callValue(METHOD.CreateNode, []);
+      bareIssue.push(
+        await driver.executeAsyncScript(
+          `const [index, node, count, done] = arguments;
+           const start = performance.now();
+           const calls = [];
+           for (let i = 0; i < count; i++) calls.push(window.ObfuscatedCall(index, [node]));
+           const issued = performance.now() - start;
+           Promise.all(calls).then(() => done(issued), () => done(issued));`,
+          METHOD.ReadNodeState,
+          node,
+          UNITS * 6,
+        ),
+      );
+      await driver.findElement({ css: '.btn-logo' }).click();
+      const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
+      await alert.accept();
+    }
+  } finally {
+    await session.stop();
+  }
+  const fps = (list) => median(list.map((entry) => entry.fps));
+  const longest = (list) => Math.max(...list.map((entry) => entry.longest));
+  return {
+    label,
+    settled: median(opens.map((o) => o.settled)),
+    placed: median(opens.map((o) => o.placed)),
+    placement: median(opens.map((o) => o.placement)),
+    block: median(opens.map((o) => o.block)),
+    tickMedian: median(ticks),
+    tickP90: percentile(ticks, 0.9),
+    bareIssue: median(bareIssue),
+    fpsOn: fps(frames.on),
+    fpsOff: fps(frames.off),
+    longestOn: longest(frames.on),
+    longestOff: longest(frames.off),
+    fpsFlipping: fps(frames.flipping),
+    longestFlipping: longest(frames.flipping),
+  };
+}
+
+const results = [];
+for (const entry of programs) results.push(await measure(entry));
+console.log(`\npage benchmark, ${UNITS * 6} elements, medians of ${ROUNDS} rounds`);
+console.log('| build | open: settled | open: all shown | placement | longest block | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing |');
+console.log('|---|---|---|---|---|---|---|---|---|---|');
+for (const r of results) {
+  console.log(
+    `| ${r.label} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
+      `${r.bareIssue.toFixed(1)} ms | ${r.fpsOn.toFixed(1)} / ${r.fpsOff.toFixed(1)} (${((r.fpsOn / r.fpsOff) * 100).toFixed(0)} %) | ` +
+      `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} |`,
+  );
+}
