@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { Key, Origin } from 'selenium-webdriver';
 
-import { METHOD, decodePng, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, TAP_CALLS, decodePng, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 let session;
 let driver;
@@ -27,24 +27,23 @@ after(async () => {
 
 const READS = [METHOD.ReadNodeState, METHOD.ReadOutputState, METHOD.ReadSourceState];
 
-// Every call but the level reads, and every answer, recorded at the native message handler.
+// Every call the page makes (but the level reads) and every answer, in the order they happen. The page's call
+// function cannot be replaced, so the recorder sits on the native message handler beneath it.
 async function installRecorder() {
   await driver.executeScript(
-    `const reads = arguments[0];
-     const handler = window.webkit.messageHandlers.zintorel;
-     const post = handler.postMessage;
+    `${TAP_CALLS}
+     const reads = arguments[0];
      window.__calls = [];
-     handler.postMessage = function (text) {
-       const promise = post.call(handler, text);
-       const { index, args } = JSON.parse(text);
-       if (reads.includes(index)) return promise;
-       window.__calls.push({ kind: 'call', index, args });
-       promise.then((answerText) => {
-         const answer = JSON.parse(answerText);
-         window.__calls.push({ kind: 'error' in answer ? 'error' : 'answer', index, args, value: answer.result ?? null });
-       });
-       return promise;
-     };`,
+     tapCalls({
+       call(index, args) {
+         if (!reads.includes(index)) window.__calls.push({ kind: 'call', index, args });
+       },
+       answer(index, args, ok, value) {
+         if (reads.includes(index)) return;
+         if (ok) window.__calls.push({ kind: 'answer', index, args, value: value ?? null });
+         else window.__calls.push({ kind: 'error', index, args, error: value });
+       },
+     });`,
     READS,
   );
 }
@@ -53,17 +52,18 @@ const calls = () => driver.executeScript('return window.__calls.slice()');
 const sent = async (index) => (await calls()).filter((entry) => entry.kind === 'call' && entry.index === index).map((entry) => entry.args);
 const answers = async (index) => (await calls()).filter((entry) => entry.kind === 'answer' && entry.index === index).map((entry) => entry.value);
 
-// The palette cards and the placed parts and wires of the rendering application's scene.
+// Runs a script over the rendering application's scene: `scene.cards` (the palette cards with their labels and
+// screen centres), `scene.placed` (the containers of the placed parts and wires, in placement order, with
+// their screen bounds and the texts they hold), `scene.screen`, `scene.app`.
 function scene(body, ...args) {
   return driver.executeScript(
     `const app = window.__PIXI_APP__;
      const texts = (c) => (c.children ?? []).filter((t) => typeof t.text === 'string').map((t) => t.text);
      const box = (c) => { const b = c.getBounds(); return { minX: b.minX, minY: b.minY, maxX: b.maxX, maxY: b.maxY }; };
-     const cards = [];
-     const walk = (c) => { for (const child of c.children ?? []) { if (child.cursor === 'grab') { const b = box(child);
-       cards.push({ label: texts(child)[0], x: (b.minX + b.maxX) / 2, y: (b.minY + b.maxY) / 2 }); } else walk(child); } };
-     walk(app.stage);
-     const placed = app.stage.children[0].children.slice(1).map((c) => ({ x: c.x, y: c.y, scale: c.scale.x }));
+     const cards = app.stage.getChildrenByLabel('paletteCard', true).map((card) => { const b = box(card);
+       return { label: texts(card)[0], x: (b.minX + b.maxX) / 2, y: (b.minY + b.maxY) / 2 }; });
+     const placed = app.stage.getChildByLabel('circuit').children.filter((c) => c.label !== 'grid')
+       .map((c) => ({ x: c.x, y: c.y, scale: c.scale.x, bounds: box(c), texts: texts(c) }));
      const scene = { app, cards, placed, screen: { width: app.screen.width, height: app.screen.height } };
      ${body}`,
     ...args,
