@@ -71,6 +71,15 @@ const PROBES = `
     if (open && open.placement === null) {
       const start = performance.now();
       queueMicrotask(() => { open.placement = performance.now() - start; });
+      // The renderer exists by now: the longest frame drawn until the levels have settled.
+      const renderer = window.__PIXI_APP__.renderer;
+      const render = renderer.render.bind(renderer);
+      renderer.render = (...args) => {
+        const begin = performance.now();
+        const result = render(...args);
+        if (open.settled === null) open.longestRender = Math.max(open.longestRender, performance.now() - begin);
+        return result;
+      };
     }
     bench.poll = { timed, handle: setIntervalOriginal(timed, ms) };
     return bench.poll.handle;
@@ -88,7 +97,7 @@ const PROBES = `
   // every element, when every lamp shows green, and the longest time the page's thread gave no turn to a
   // timer meanwhile.
   bench.watchOpen = (units) => {
-    const open = (bench.open = { appeared: null, placed: null, settled: null, placement: null, longestBlock: 0 });
+    const open = (bench.open = { appeared: null, placed: null, settled: null, placement: null, longestBlock: 0, longestRender: 0 });
     let last = null;
     const probe = () => {
       const now = performance.now();
@@ -202,10 +211,17 @@ async function measure({ label, program }) {
           return { ...o, children: placed.length, green, now: performance.now() };`, UNITS)));
         throw error;
       });
-      opens.push({ settled: open.settled - open.appeared, placed: open.placed - open.appeared, placement: open.placement, block: open.longestBlock });
+      opens.push({
+        settled: open.settled - open.appeared,
+        placed: open.placed - open.appeared,
+        placement: open.placement,
+        block: open.longestBlock,
+        render: open.longestRender,
+      });
       console.log(
         `page ${label} open ${round}: settled ${ms(open.settled - open.appeared)} after the answer, ` +
-          `all shown at ${ms(open.placed - open.appeared)}, placement ${ms(open.placement)}, longest block ${ms(open.longestBlock)}`,
+          `all shown at ${ms(open.placed - open.appeared)}, placement ${ms(open.placement)}, longest block ${ms(open.longestBlock)}, ` +
+          `longest frame drawn ${ms(open.longestRender)}`,
       );
 
       // Frame rate with the poll running and stopped, alternately (the poll is left stopped: leaving the editor
@@ -255,6 +271,7 @@ async function measure({ label, program }) {
     placed: median(opens.map((o) => o.placed)),
     placement: median(opens.map((o) => o.placement)),
     block: median(opens.map((o) => o.block)),
+    render: median(opens.map((o) => o.render)),
     tickMedian: median(ticks),
     tickP90: percentile(ticks, 0.9),
     bareIssue: median(bareIssue),
@@ -270,11 +287,11 @@ async function measure({ label, program }) {
 const results = [];
 for (const entry of programs) results.push(await measure(entry));
 console.log(`\npage benchmark, ${UNITS * 6} elements, medians of ${ROUNDS} rounds`);
-console.log('| build | open: settled | open: all shown | placement | longest block | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing |');
-console.log('|---|---|---|---|---|---|---|---|---|---|');
+console.log('| build | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of results) {
   console.log(
-    `| ${r.label} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
+    `| ${r.label} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${ms(r.render)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
       `${r.bareIssue.toFixed(1)} ms | ${r.fpsOn.toFixed(1)} / ${r.fpsOff.toFixed(1)} (${((r.fpsOn / r.fpsOff) * 100).toFixed(0)} %) | ` +
       `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} |`,
   );

@@ -1,4 +1,4 @@
-import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
+import { Container, Graphics, GraphicsContext, Text, TextStyle } from 'pixi.js';
 import { CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
 import { FILL_WHITE, OUTLINE, showSourceBox, sourceBoxIcon } from './componentPictures';
 import { clearTerminal, pollLevel, showSelected, sourceOutput } from './elementParts';
@@ -23,6 +23,7 @@ function drawSwitch(knobX: number): GraphicsContext {
 }
 const SWITCH_AT_ZERO = drawSwitch(16);
 const SWITCH_AT_ONE = drawSwitch(48);
+const SWITCH_LABEL_STYLE = new TextStyle({ fontFamily: 'Arial', fontSize: 16, fill: 0 });
 
 /** The switch source: a box with a two-position switch; a click on the switch sends the flipped level. */
 export class SourceElement {
@@ -37,9 +38,9 @@ export class SourceElement {
     this.id = CreateSource();
     this.drawSource();
     this.output = sourceOutput(this);
-    const low = new Text({ text: '0', style: { fontFamily: 'Arial', fontSize: 16, fill: 0 } });
+    const low = new Text({ text: '0', style: SWITCH_LABEL_STYLE });
     low.position.set(4, 30);
-    const high = new Text({ text: '1', style: { fontFamily: 'Arial', fontSize: 16, fill: 0 } });
+    const high = new Text({ text: '1', style: SWITCH_LABEL_STYLE });
     high.position.set(68, 30);
     this.element.addChild(this.graphics, this.toggleGraphics, low, high, this.output.element);
     this.setEvents();

@@ -1,5 +1,5 @@
 // Drawing shared by several component kinds, in component units (x to the right, y downward).
-import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
+import { Container, Graphics, GraphicsContext, Text, TextStyle } from 'pixi.js';
 
 export const FILL_HIGH = 65280;
 export const FILL_LOW = 16711680;
@@ -58,13 +58,12 @@ export function lampIcon(): Container {
   return icon;
 }
 
+// One style for every caption: a text style is made and keyed once, not once for each placed part.
+const CAPTION_STYLE = new TextStyle({ fontFamily: 'Arial', fontSize: 14, align: 'center', fill: 0 });
+
 /** A component's caption: centred lines of Arial 14, rendered at twice the resolution, at (6,14). */
 export function makeCaption(lines: string[]): Text {
-  const text = new Text({
-    text: lines.join('\n'),
-    style: { fontFamily: 'Arial', fontSize: 14, align: 'center', fill: 0 },
-    resolution: 2,
-  });
+  const text = new Text({ text: lines.join('\n'), style: CAPTION_STYLE, resolution: 2 });
   text.position.set(6, 14);
   return text;
 }
