@@ -3,6 +3,7 @@
 // array whose length is not the method's parameter count. The methods themselves do not run: most of them
 // end the program on an id that names no element.
 
+#include <backend/BackendErrors.h>
 #include <backend/Dispatcher.h>
 
 #include <nlohmann/json.hpp>
@@ -86,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     TopLevelCounter counter;
     bool const isArray = nlohmann::json::sax_parse(arguments, &counter) && counter.count >= 0;
     if (!isArray || counter.count != parameterCounts[index])
-        Check(checked.HasError() && checked.GetError().kind == BadArgumentsKind);
+        Check(checked.HasError() && checked.GetError().kind == ErrorKind::BadArguments);
     return 0;
 }
