@@ -52,8 +52,8 @@ struct Simulator::Elements {
 };
 
 Simulator::Simulator(std::int64_t cascadeStepLimit)
-    : elements(std::make_shared<Elements>())
-    , cascadeStepLimit(cascadeStepLimit)
+    : SimulatorFront(cascadeStepLimit)
+    , elements(std::make_shared<Elements>())
 {
 }
 
@@ -775,12 +775,6 @@ void Simulator::RunCascade()
 
 // Inspection -------------------------------------------------------------------------------------------
 
-std::vector<NodeEntry> Simulator::NodeEntries()
-{
-    std::lock_guard lock(engineMutex);
-    return registry->NodeEntries();
-}
-
 std::vector<OutputAttachment> Simulator::OutputAttachments()
 {
     std::lock_guard lock(engineMutex);
@@ -799,12 +793,6 @@ std::vector<InputAttachment> Simulator::InputAttachments()
     for (auto const& record : inputRecords)
         attachments.push_back(InputAttachment { NodeHandle(record.node), ReceiverHandle(record.receiver), record.inputIndex });
     return attachments;
-}
-
-void Simulator::SetPropagationObserver(PropagationObserver* newObserver)
-{
-    std::lock_guard lock(engineMutex);
-    observer = newObserver;
 }
 
 } // namespace zintorel::engine

@@ -4,23 +4,29 @@
 #include "engine/IdSequence.h"
 #include "engine/LogicGate.h"
 #include "engine/Node.h"
+#include "engine/NodeEntry.h"
 #include "engine/OutputReader.h"
+#include "engine/PropagationObserver.h"
 #include "engine/Propagator.h"
 #include "engine/Source.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zintorel::engine {
 
 // What an engine shares with every engine built over its own registry type: the id sequence, the
-// registry, `engineMutex`, the creation of each gate kind and the retrieval of elements by id. `Engine`
-// derives from it, befriends it and makes a gate of a kind in `AddGate(GateKind)`, which is called with
-// `engineMutex` held. `Registry` answers `GetSource`, `GetLogicGate`, `GetOutputReader` and `GetNode`.
+// registry, `engineMutex`, the bound on the steps of one cascade and the observer, the creation of each
+// gate kind, the retrieval of elements by id and the copy of the node entries. `Engine` derives from it,
+// befriends it and makes a gate of a kind in `AddGate(GateKind)`, which is called with `engineMutex`
+// held. `Registry` answers `GetSource`, `GetLogicGate`, `GetOutputReader`, `GetNode` and `NodeEntries`.
 template<typename Engine, typename Registry>
 class SimulatorFront : public Propagator {
 public:
+    static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
+
     SimulatorFront(SimulatorFront const&) = delete;
     SimulatorFront& operator=(SimulatorFront const&) = delete;
 
@@ -55,12 +61,26 @@ public:
         return registry->GetNode(id);
     }
 
+    // Copies of the node entries in list order, and the observer that sees every cascade step (none to
+    // stop observing).
+    std::vector<NodeEntry> NodeEntries()
+    {
+        std::lock_guard lock(engineMutex);
+        return registry->NodeEntries();
+    }
+    void SetPropagationObserver(PropagationObserver* newObserver)
+    {
+        std::lock_guard lock(engineMutex);
+        observer = newObserver;
+    }
+
     std::mutex& EngineMutex() const override { return engineMutex; }
 
 protected:
-    SimulatorFront()
+    explicit SimulatorFront(std::int64_t cascadeStepLimit)
         : idSequence(NewIdSequence())
         , registry(std::make_unique<Registry>())
+        , cascadeStepLimit(cascadeStepLimit)
     {
     }
     ~SimulatorFront() = default;
@@ -68,6 +88,8 @@ protected:
     std::unique_ptr<IdSequence> idSequence;
     std::unique_ptr<Registry> registry;
     mutable std::mutex engineMutex;
+    std::int64_t const cascadeStepLimit;
+    PropagationObserver* observer { nullptr };
 
 private:
     std::shared_ptr<LogicGate> AddGateLocked(GateKind kind)

@@ -22,7 +22,7 @@ void RemoveSwappingLast(List& list, std::size_t position)
 } // namespace
 
 Simulator::Simulator(std::int64_t cascadeStepLimit)
-    : cascadeStepLimit(cascadeStepLimit)
+    : SimulatorFront(cascadeStepLimit)
 {
 }
 
@@ -367,12 +367,6 @@ void Simulator::RunCascade()
 
 // Inspection -------------------------------------------------------------------------------------------
 
-std::vector<NodeEntry> Simulator::NodeEntries()
-{
-    std::lock_guard lock(engineMutex);
-    return registry->NodeEntries();
-}
-
 std::vector<OutputAttachment> Simulator::OutputAttachments()
 {
     std::lock_guard lock(engineMutex);
@@ -383,12 +377,6 @@ std::vector<InputAttachment> Simulator::InputAttachments()
 {
     std::lock_guard lock(engineMutex);
     return inputAttachments;
-}
-
-void Simulator::SetPropagationObserver(PropagationObserver* newObserver)
-{
-    std::lock_guard lock(engineMutex);
-    observer = newObserver;
 }
 
 } // namespace zintorel::engine::reference

@@ -62,8 +62,6 @@ using engine::Source;
 // with the levels as they then stand.
 class Simulator final : public engine::SimulatorFront<Simulator, ElementRegistry> {
 public:
-    static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
-
     explicit Simulator(std::int64_t cascadeStepLimit = defaultCascadeStepLimit);
     Simulator(Simulator const&) = delete;
     Simulator& operator=(Simulator const&) = delete;
@@ -98,12 +96,10 @@ public:
     void PropagateFromNode(Node const& node, EngineLocked) override;
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
 
-    // Inspection, for tests and diagnostics: copies of the node entries and of the attachment lists in
-    // list order, and the observer that sees every cascade step (none to stop observing).
-    std::vector<NodeEntry> NodeEntries();
+    // Inspection, for tests and diagnostics: copies of the attachment lists in list order (the node
+    // entries and the observer: see SimulatorFront).
     std::vector<OutputAttachment> OutputAttachments();
     std::vector<InputAttachment> InputAttachments();
-    void SetPropagationObserver(PropagationObserver* observer);
 
 private:
     friend SimulatorFront;
@@ -132,11 +128,9 @@ private:
     std::vector<OutputAttachment> outputAttachments;
     std::vector<InputAttachment> inputAttachments;
 
-    std::int64_t const cascadeStepLimit;
     std::vector<CascadeFrame> cascade;
     bool cascadeRunning { false };
     std::int64_t cascadeSteps { 0 };
-    PropagationObserver* observer { nullptr };
 };
 
 // A new engine: an id sequence starting at 0, an empty registry, no attachments.
