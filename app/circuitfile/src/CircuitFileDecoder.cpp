@@ -259,15 +259,7 @@ public:
         return true;
     }
 
-    bool end_object()
-    {
-        if (m_skipDepth > 0) {
-            --m_skipDepth;
-            return true;
-        }
-        m_frames.pop_back();
-        return true;
-    }
+    bool end_object() { return EndContainer(); }
 
     bool start_array(std::size_t)
     {
@@ -291,15 +283,7 @@ public:
         });
     }
 
-    bool end_array()
-    {
-        if (m_skipDepth > 0) {
-            --m_skipDepth;
-            return true;
-        }
-        m_frames.pop_back();
-        return true;
-    }
+    bool end_array() { return EndContainer(); }
 
     bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& exception)
     {
@@ -309,6 +293,17 @@ public:
     }
 
 private:
+    // The end of an object or a list: of one being skipped, or of the frame that reads it.
+    bool EndContainer()
+    {
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
+            return true;
+        }
+        m_frames.pop_back();
+        return true;
+    }
+
     struct Frame {
         // An object: its fields, and where the value after its last key goes.
         FieldList fields {};
