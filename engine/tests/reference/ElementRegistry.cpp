@@ -28,6 +28,15 @@ Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element cons
     return {};
 }
 
+// Appends the entry unless an entry has its id or its element.
+template<typename Entry>
+Status Add(std::vector<Entry>& entries, Entry entry, KindErrors const& errors)
+{
+    ZINTOREL_RETURN_IF_ERROR(CheckNew(entries, entry.id, entry.element.get(), errors));
+    entries.push_back(std::move(entry));
+    return {};
+}
+
 template<typename Entry>
 auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry {}.element)
 {
@@ -58,37 +67,25 @@ Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors co
 Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(sourceEntries, id, source.get(), sourceErrors); !status)
-        return status;
-    sourceEntries.push_back(SourceEntry { id, std::move(source) });
-    return {};
+    return Add(sourceEntries, SourceEntry { id, std::move(source) }, sourceErrors);
 }
 
 Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(gateEntries, id, gate.get(), gateErrors); !status)
-        return status;
-    gateEntries.push_back(LogicGateEntry { id, std::move(gate) });
-    return {};
+    return Add(gateEntries, LogicGateEntry { id, std::move(gate) }, gateErrors);
 }
 
 Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(readerEntries, id, reader.get(), readerErrors); !status)
-        return status;
-    readerEntries.push_back(OutputReaderEntry { id, std::move(reader) });
-    return {};
+    return Add(readerEntries, OutputReaderEntry { id, std::move(reader) }, readerErrors);
 }
 
 Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
 {
     std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(nodeEntries, id, node.get(), nodeErrors); !status)
-        return status;
-    nodeEntries.push_back(NodeEntry { id, std::move(node), netId });
-    return {};
+    return Add(nodeEntries, NodeEntry { id, std::move(node), netId }, nodeErrors);
 }
 
 std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
