@@ -6,17 +6,20 @@
 #include <engine/Source.h>
 
 #include "EngineError.h"
+#include "RegistryOperations.h"
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace zintorel::engine::reference {
 
 namespace {
 
 // The first entry that has the id or refers to the element decides; within one entry the id comes first.
-template<typename Entry, typename Element>
-Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, KindErrors const& errors)
+template<typename Entry, typename Element, typename Errors>
+Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, Errors const& errors)
 {
     for (auto const& entry : entries) {
         if (entry.id == id) {
@@ -28,17 +31,21 @@ Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element cons
     return {};
 }
 
-// Appends the entry unless an entry has its id or its element.
-template<typename Entry>
-Status Add(std::vector<Entry>& entries, Entry entry, KindErrors const& errors)
+} // namespace
+
+template<typename Entry, typename Element, typename Errors>
+Status ElementRegistry::Register(std::vector<Entry>& entries, std::int64_t id, std::shared_ptr<Element> element, std::int64_t netId, Errors const& errors)
 {
-    ZINTOREL_RETURN_IF_ERROR(CheckNew(entries, entry.id, entry.element.get(), errors));
-    entries.push_back(std::move(entry));
+    ZINTOREL_RETURN_IF_ERROR(CheckNew(entries, id, element.get(), errors));
+    if constexpr (std::is_same_v<Entry, NodeEntry>)
+        entries.push_back(Entry { id, std::move(element), netId });
+    else
+        entries.push_back(Entry { id, std::move(element) });
     return {};
 }
 
 template<typename Entry>
-auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry {}.element)
+decltype(Entry {}.element) ElementRegistry::Get(std::vector<Entry> const& entries, std::int64_t id)
 {
     for (auto const& entry : entries) {
         if (entry.id == id)
@@ -48,11 +55,11 @@ auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry 
 }
 
 // Removes the first entry that refers to the element; the last entry moves into its place.
-template<typename Entry, typename Element>
-Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors const& errors)
+template<typename Entry, typename Element, typename Errors>
+Status ElementRegistry::Unregister(std::vector<Entry>& entries, Element const* element, Errors const& errors)
 {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].element.get() == &element) {
+        if (entries[i].element.get() == element) {
             if (i + 1 != entries.size())
                 entries[i] = std::move(entries.back());
             entries.pop_back();
@@ -62,102 +69,6 @@ Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors co
     return errors.NotRegistered();
 }
 
-} // namespace
-
-Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
-{
-    std::lock_guard lock(registryMutex);
-    return Add(sourceEntries, SourceEntry { id, std::move(source) }, sourceErrors);
-}
-
-Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
-{
-    std::lock_guard lock(registryMutex);
-    return Add(gateEntries, LogicGateEntry { id, std::move(gate) }, gateErrors);
-}
-
-Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
-{
-    std::lock_guard lock(registryMutex);
-    return Add(readerEntries, OutputReaderEntry { id, std::move(reader) }, readerErrors);
-}
-
-Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
-{
-    std::lock_guard lock(registryMutex);
-    return Add(nodeEntries, NodeEntry { id, std::move(node), netId }, nodeErrors);
-}
-
-std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(sourceEntries, id);
-}
-
-std::shared_ptr<LogicGate> ElementRegistry::GetLogicGate(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(gateEntries, id);
-}
-
-std::shared_ptr<OutputReader> ElementRegistry::GetOutputReader(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(readerEntries, id);
-}
-
-std::shared_ptr<Node> ElementRegistry::GetNode(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(nodeEntries, id);
-}
-
-Status ElementRegistry::UnregisterSource(Source const& source)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(sourceEntries, source, sourceErrors);
-}
-
-Status ElementRegistry::UnregisterLogicGate(LogicGate const& gate)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(gateEntries, gate, gateErrors);
-}
-
-Status ElementRegistry::UnregisterOutputReader(OutputReader const& reader)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(readerEntries, reader, readerErrors);
-}
-
-Status ElementRegistry::UnregisterNode(Node const& node)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(nodeEntries, node, nodeErrors);
-}
-
-std::vector<SourceEntry> ElementRegistry::SourceEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return sourceEntries;
-}
-
-std::vector<LogicGateEntry> ElementRegistry::GateEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return gateEntries;
-}
-
-std::vector<OutputReaderEntry> ElementRegistry::ReaderEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return readerEntries;
-}
-
-std::vector<NodeEntry> ElementRegistry::NodeEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return nodeEntries;
-}
-
 } // namespace zintorel::engine::reference
+
+template class zintorel::engine::RegistryFront<zintorel::engine::reference::ElementRegistry>;
