@@ -205,15 +205,18 @@ static Result<std::string> AskOnUiThread(std::atomic<bool> const& windowGone, Sh
         return DialogError("the window is gone");
     auto answer = std::make_shared<PendingAnswer>();
     auto future = answer->Future();
-    PostToUiThread([answer, show = std::move(show)]() mutable { show(answer); });
+    PostToUiThread([&windowGone, answer, show = std::move(show)]() mutable {
+        // The window may have gone while the call waited for the GTK thread.
+        if (windowGone)
+            return answer->Deliver(DialogError("the window is gone"));
+        show(answer);
+    });
     return future.get();
 }
 
 Result<std::string> GtkShellContext::OpenFileDialog(app::OpenDialogOptions const& options)
 {
     return AskOnUiThread(m_windowGone, [this, options](SharedAnswer const& answer) {
-        if (m_windowGone)
-            return answer->Deliver(DialogError("the window is gone"));
         GtkWidget* dialog = NewFileChooser(m_parent, options.title, GTK_FILE_CHOOSER_ACTION_OPEN, "_Abrir", options.filters,
             options.defaultDirectory, options.defaultFilename);
         TieAnswerToDialog(dialog, answer);
@@ -225,8 +228,6 @@ Result<std::string> GtkShellContext::OpenFileDialog(app::OpenDialogOptions const
 Result<std::string> GtkShellContext::SaveFileDialog(app::SaveDialogOptions const& options)
 {
     return AskOnUiThread(m_windowGone, [this, options](SharedAnswer const& answer) {
-        if (m_windowGone)
-            return answer->Deliver(DialogError("the window is gone"));
         GtkWidget* dialog = NewFileChooser(m_parent, options.title, GTK_FILE_CHOOSER_ACTION_SAVE, "_Salvar", options.filters,
             options.defaultDirectory, options.defaultFilename);
         // Replacing is confirmed by the response handler, once the default extension is added.
@@ -243,8 +244,6 @@ Result<std::string> GtkShellContext::SaveFileDialog(app::SaveDialogOptions const
 Result<std::string> GtkShellContext::QuestionDialog(app::QuestionDialogOptions const& options)
 {
     return AskOnUiThread(m_windowGone, [this, options](SharedAnswer const& answer) {
-        if (m_windowGone)
-            return answer->Deliver(DialogError("the window is gone"));
         ShowQuestion(m_parent, options.title, options.message, true, [answer](Result<bool> yes) {
             if (yes.HasError())
                 return answer->Deliver(yes.GetError());

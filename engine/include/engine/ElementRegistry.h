@@ -1,10 +1,6 @@
 #pragma once
 
-#include "engine/LogicGateEntry.h"
-#include "engine/NodeEntry.h"
-#include "engine/OutputReaderEntry.h"
 #include "engine/RegistryFront.h"
-#include "engine/SourceEntry.h"
 
 #include <zintorel/Result.h>
 
@@ -15,11 +11,6 @@
 #include <vector>
 
 namespace zintorel::engine {
-
-class Source;
-class LogicGate;
-class OutputReader;
-class Node;
 
 // An entry as a registry list holds it: the id and the element's address; a node's entry also its net id.
 template<typename Element>
