@@ -1,8 +1,9 @@
 // Arbitrary bytes as a page call: the first byte picks the bound method, the rest is its argument text. The
 // dispatcher's decoding must never crash, must refuse every text that is no JSON array, and must refuse an
-// array whose length is not the method's parameter count. The methods themselves do not run: most of them
+// array whose length the method does not take. The methods themselves do not run: most of them
 // end the program on an id that names no element.
 
+#include <backend/BackendErrors.h>
 #include <backend/Dispatcher.h>
 
 #include <nlohmann/json.hpp>
@@ -73,9 +74,11 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     static auto const names = BoundMethodNames();
-    // Parameter counts by call index, as the table has them.
-    static constexpr long parameterCounts[] = { 2, 3, 3, 3, 2, 1, 0, 0, 0, 2, 0, 0, 1, 1, 1, 2, 2, 2, 2, 1 };
-    static_assert(std::size(parameterCounts) == 20);
+    // Parameter counts by call index, as the table has them; `UnattachOutputFromNode` (19) may leave out
+    // its trailing node id.
+    static constexpr long parameterCounts[] = { 2, 3, 3, 3, 2, 1, 0, 0, 0, 2, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2 };
+    static constexpr long optionalCounts[] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+    static_assert(std::size(parameterCounts) == 20 && std::size(optionalCounts) == 20);
     if (size == 0 || names.size() != std::size(parameterCounts))
         return 0;
 
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     TopLevelCounter counter;
     bool const isArray = nlohmann::json::sax_parse(arguments, &counter) && counter.count >= 0;
-    if (!isArray || counter.count != parameterCounts[index])
-        Check(checked.HasError() && checked.GetError().kind == BadArgumentsKind);
+    if (!isArray || counter.count > parameterCounts[index] || counter.count < parameterCounts[index] - optionalCounts[index])
+        Check(checked.HasError() && checked.GetError().kind == ErrorKind::BadArguments);
     return 0;
 }

@@ -11,14 +11,10 @@
 // is ("-soft"), which the program raises at start, or with both at 1,024 ("-hard").
 
 #include <devicelink/ConnectionRegistry.h>
+#include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
 #include <devicelink/Net.h>
-// Built against earlier trees too, for before-and-after figures: those do not raise the limit.
-#if __has_include(<devicelink/DescriptorLimit.h>)
-#include <devicelink/DescriptorLimit.h>
-#define ZINTOREL_RAISES_DESCRIPTOR_LIMIT 1
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -68,9 +64,7 @@ constexpr auto ReturnBound = std::chrono::seconds { 20 };
     if (scenario.hardLimited)
         limit.rlim_max = SessionSoftLimit;
     setrlimit(RLIMIT_NOFILE, &limit);
-#ifdef ZINTOREL_RAISES_DESCRIPTOR_LIMIT
     RaiseDescriptorLimit();
-#endif
     auto registry = NewConnectionRegistry();
     DeviceServer server("127.0.0.1:0", NewDeviceSocketHandler(registry, nullptr));
     if (server.Listen().HasError())

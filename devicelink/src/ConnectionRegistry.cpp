@@ -43,31 +43,29 @@ ConnectionId ConnectionRegistry::AddConnection(std::shared_ptr<DeviceSocket> soc
     return id;
 }
 
-Result<std::shared_ptr<DeviceSocket>> ConnectionRegistry::GetConnection(ConnectionId connectionId) const
+template<typename Member>
+Result<Member> ConnectionRegistry::CopyOfMember(ConnectionId connectionId, Member DeviceConnection::*member) const
 {
     std::lock_guard lock(connectionMutex);
     auto const* connection = FindConnection(connectionId);
     if (!connection)
         return ConnectionNotFound(connectionId);
-    return connection->socket;
+    return connection->*member;
+}
+
+Result<std::shared_ptr<DeviceSocket>> ConnectionRegistry::GetConnection(ConnectionId connectionId) const
+{
+    return CopyOfMember(connectionId, &DeviceConnection::socket);
 }
 
 Result<DeviceMetadata> ConnectionRegistry::GetConnectionMetadata(ConnectionId connectionId) const
 {
-    std::lock_guard lock(connectionMutex);
-    auto const* connection = FindConnection(connectionId);
-    if (!connection)
-        return ConnectionNotFound(connectionId);
-    return connection->metadata;
+    return CopyOfMember(connectionId, &DeviceConnection::metadata);
 }
 
 Result<PinReadings> ConnectionRegistry::GetConnectionPinReadings(ConnectionId connectionId) const
 {
-    std::lock_guard lock(connectionMutex);
-    auto const* connection = FindConnection(connectionId);
-    if (!connection)
-        return ConnectionNotFound(connectionId);
-    return connection->pinReadings;
+    return CopyOfMember(connectionId, &DeviceConnection::pinReadings);
 }
 
 std::vector<ConnectionId> ConnectionRegistry::ListConnectionIds() const
@@ -114,17 +112,15 @@ Status ConnectionRegistry::SendCommand(ConnectionId connectionId, std::string_vi
     auto* connection = FindConnection(connectionId);
     if (!connection)
         return ConnectionNotFound(connectionId);
-    if (!connection->socket) {
-        return Error { std::string(ErrorKind::CommandWriteFailed),
-            "command to device connection " + std::to_string(connectionId) + " failed: the connection has no socket",
+    auto const writeFailed = [connectionId](std::string const& reason) {
+        return Error { std::string(ErrorKind::CommandWriteFailed), "command to device connection " + std::to_string(connectionId) + " failed: " + reason,
             { { std::string(ErrorFieldName::ConnectionId), connectionId } } };
-    }
+    };
+    if (!connection->socket)
+        return writeFailed("the connection has no socket");
     auto written = connection->socket->WriteMessage(text);
-    if (written.HasError()) {
-        return Error { std::string(ErrorKind::CommandWriteFailed),
-            "command to device connection " + std::to_string(connectionId) + " failed: " + written.GetError().message,
-            { { std::string(ErrorFieldName::ConnectionId), connectionId } } };
-    }
+    if (written.HasError())
+        return writeFailed(written.GetError().message);
     return {};
 }
 

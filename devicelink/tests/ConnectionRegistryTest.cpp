@@ -1,4 +1,5 @@
 #include <devicelink/ConnectionRegistry.h>
+#include <devicelink/LinkErrors.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ public:
     Status WriteMessage(std::string_view text) override
     {
         if (failWrites)
-            return Error { "WriteFailed", "broken pipe" };
+            return Error { std::string(ErrorKind::WriteFailed), "broken pipe" };
         written.emplace_back(text);
         return {};
     }

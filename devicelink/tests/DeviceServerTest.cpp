@@ -116,6 +116,15 @@ protected:
         });
     }
 
+    // A board still served both ways: its reading reaches the store, and a command reaches it whole.
+    void ExpectServedBothWays(TestBoard& board, ConnectionId id, std::int64_t pin, std::string const& level, std::string const& command)
+    {
+        board.SendText("READING " + std::to_string(pin) + ":" + level);
+        EXPECT_TRUE(WaitForReading(id, pin, level));
+        ASSERT_TRUE(store->registry->SendCommand(id, command).HasValue());
+        EXPECT_EQ(board.Read().Value(), command);
+    }
+
     bool WaitForRemoval(ConnectionId id)
     {
         return store->WaitUntil([&] { return store->GetConnectionMetadata(id).HasError(); });
@@ -457,10 +466,7 @@ TEST_F(DeviceServerTest, AnOversizedMessageClosesOnlyItsConnection)
     EXPECT_TRUE(ended.HasError());
     EXPECT_EQ(large->stream.reason().code, websocket::close_code::too_big);
 
-    other->SendText("READING 3:LOW");
-    EXPECT_TRUE(WaitForReading(otherId, 3, "LOW"));
-    ASSERT_TRUE(store->registry->SendCommand(otherId, "MODE 3 IN").HasValue());
-    EXPECT_EQ(other->Read().Value(), "MODE 3 IN");
+    ExpectServedBothWays(*other, otherId, 3, "LOW", "MODE 3 IN");
 }
 
 TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
@@ -476,10 +482,7 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
 
     EXPECT_THROW(TestBoard late(port), boost::system::system_error);
 
-    board->SendText("READING 9:HIGH");
-    EXPECT_TRUE(WaitForReading(id, 9, "HIGH"));
-    ASSERT_TRUE(store->registry->SendCommand(id, "WRITE 9 LOW").HasValue());
-    EXPECT_EQ(board->Read().Value(), "WRITE 9 LOW");
+    ExpectServedBothWays(*board, id, 9, "HIGH", "WRITE 9 LOW");
 }
 
 TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByStartedPrograms)

@@ -6,6 +6,7 @@
 #include "engine/Source.h"
 
 #include "EngineError.h"
+#include "RegistryOperations.h"
 
 #include <algorithm>
 #include <string>
@@ -144,34 +145,8 @@ Status ElementRegistry::Unregister(List<Element>& list, void const* element, Err
     return {};
 }
 
-Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
-{
-    std::lock_guard lock(registryMutex);
-    return Register(sourceEntries, id, std::move(source), 0, sourceErrors);
-}
-
-Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
-{
-    std::lock_guard lock(registryMutex);
-    return Register(gateEntries, id, std::move(gate), 0, gateErrors);
-}
-
-Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
-{
-    std::lock_guard lock(registryMutex);
-    return Register(readerEntries, id, std::move(reader), 0, readerErrors);
-}
-
-Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
-{
-    std::lock_guard lock(registryMutex);
-    return Register(nodeEntries, id, std::move(node), netId, nodeErrors);
-}
-
-namespace {
-
-template<typename List>
-auto Get(List const& list, std::int64_t id) -> decltype(list.Handle(nullptr))
+template<typename Element>
+std::shared_ptr<Element> ElementRegistry::Get(List<Element> const& list, std::int64_t id)
 {
     auto const position = list.Find(id);
     if (position < 0)
@@ -179,97 +154,21 @@ auto Get(List const& list, std::int64_t id) -> decltype(list.Handle(nullptr))
     return list.Handle(list.entries[static_cast<std::size_t>(position)].element);
 }
 
-} // namespace
-
-std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Get(sourceEntries, id);
-}
-
-std::shared_ptr<LogicGate> ElementRegistry::GetLogicGate(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Get(gateEntries, id);
-}
-
-std::shared_ptr<OutputReader> ElementRegistry::GetOutputReader(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Get(readerEntries, id);
-}
-
-std::shared_ptr<Node> ElementRegistry::GetNode(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Get(nodeEntries, id);
-}
-
-Status ElementRegistry::UnregisterSource(Source const& source)
-{
-    std::lock_guard lock(registryMutex);
-    return Unregister(sourceEntries, &source, sourceErrors);
-}
-
-Status ElementRegistry::UnregisterLogicGate(LogicGate const& gate)
-{
-    std::lock_guard lock(registryMutex);
-    return Unregister(gateEntries, &gate, gateErrors);
-}
-
-Status ElementRegistry::UnregisterOutputReader(OutputReader const& reader)
-{
-    std::lock_guard lock(registryMutex);
-    return Unregister(readerEntries, &reader, readerErrors);
-}
-
-Status ElementRegistry::UnregisterNode(Node const& node)
-{
-    std::lock_guard lock(registryMutex);
-    return Unregister(nodeEntries, &node, nodeErrors);
-}
-
-namespace {
-
-template<typename Public, typename List>
-std::vector<Public> Copy(List const& list)
+template<typename Public, typename Element>
+std::vector<Public> ElementRegistry::Copy(List<Element> const& list)
 {
     std::vector<Public> copy;
     copy.reserve(list.entries.size());
-    for (auto const& entry : list.entries)
-        copy.push_back(Public { entry.id, list.Handle(entry.element) });
+    for (auto const& entry : list.entries) {
+        if constexpr (std::is_same_v<Element, Node>)
+            copy.push_back(Public { entry.id, list.Handle(entry.element), entry.netId });
+        else
+            copy.push_back(Public { entry.id, list.Handle(entry.element) });
+    }
     return copy;
 }
 
-} // namespace
-
-std::vector<SourceEntry> ElementRegistry::SourceEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return Copy<SourceEntry>(sourceEntries);
-}
-
-std::vector<LogicGateEntry> ElementRegistry::GateEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return Copy<LogicGateEntry>(gateEntries);
-}
-
-std::vector<OutputReaderEntry> ElementRegistry::ReaderEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return Copy<OutputReaderEntry>(readerEntries);
-}
-
-std::vector<NodeEntry> ElementRegistry::NodeEntries()
-{
-    std::lock_guard lock(registryMutex);
-    std::vector<NodeEntry> copy;
-    copy.reserve(nodeEntries.entries.size());
-    for (auto const& entry : nodeEntries.entries)
-        copy.push_back(NodeEntry { entry.id, nodeEntries.Handle(entry.element), entry.netId });
-    return copy;
-}
+template class RegistryFront<ElementRegistry>;
 
 // The Simulator appends to and reads the lists itself.
 template class ElementRegistry::List<Source>;

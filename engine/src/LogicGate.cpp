@@ -38,10 +38,7 @@ void LogicGate::ApplyInputs(InputLevels const& inputs, EngineLocked locked)
 
 Level LogicGate::CurrentOutput() const
 {
-    if (simulator == nullptr)
-        return outputLevel;
-    std::lock_guard lock(simulator->EngineMutex());
-    return outputLevel;
+    return LevelUnderEngineLock(simulator, outputLevel);
 }
 
 } // namespace zintorel::engine

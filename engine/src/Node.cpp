@@ -12,10 +12,7 @@ Node::Node(std::int64_t id, Propagator* simulator)
 
 Level Node::ReadState() const
 {
-    if (simulator == nullptr)
-        return state;
-    std::lock_guard lock(simulator->EngineMutex());
-    return state;
+    return LevelUnderEngineLock(simulator, state);
 }
 
 void Node::SetState(Level const& level, EngineLocked locked)

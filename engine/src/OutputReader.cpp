@@ -27,10 +27,7 @@ void OutputReader::ApplyInputs(InputLevels const& inputs, EngineLocked)
 
 Level OutputReader::ReadState() const
 {
-    if (simulator == nullptr)
-        return state;
-    std::lock_guard lock(simulator->EngineMutex());
-    return state;
+    return LevelUnderEngineLock(simulator, state);
 }
 
 } // namespace zintorel::engine

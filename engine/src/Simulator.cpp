@@ -52,10 +52,8 @@ struct Simulator::Elements {
 };
 
 Simulator::Simulator(std::int64_t cascadeStepLimit)
-    : idSequence(NewIdSequence())
-    , registry(std::make_unique<ElementRegistry>())
+    : SimulatorFront(cascadeStepLimit)
     , elements(std::make_shared<Elements>())
-    , cascadeStepLimit(cascadeStepLimit)
 {
 }
 
@@ -141,68 +139,6 @@ std::shared_ptr<LogicGate> Simulator::AddGate(GateKind kind)
     std::lock_guard registryLock(registry->registryMutex);
     registry->gateEntries.Append(id, handle);
     return handle;
-}
-
-std::shared_ptr<LogicGate> Simulator::AddNotGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(notGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddAndGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(andGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddOrGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(orGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddNandGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(nandGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddNorGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(norGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddXorGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(xorGate);
-}
-
-// Lookup -----------------------------------------------------------------------------------------------
-
-std::shared_ptr<Source> Simulator::RetrieveSource(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetSource(id);
-}
-
-std::shared_ptr<LogicGate> Simulator::RetrieveLogicGate(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetLogicGate(id);
-}
-
-std::shared_ptr<OutputReader> Simulator::RetrieveOutputReader(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetOutputReader(id);
-}
-
-std::shared_ptr<Node> Simulator::RetrieveNode(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetNode(id);
 }
 
 // Finding elements -------------------------------------------------------------------------------------
@@ -839,12 +775,6 @@ void Simulator::RunCascade()
 
 // Inspection -------------------------------------------------------------------------------------------
 
-std::vector<NodeEntry> Simulator::NodeEntries()
-{
-    std::lock_guard lock(engineMutex);
-    return registry->NodeEntries();
-}
-
 std::vector<OutputAttachment> Simulator::OutputAttachments()
 {
     std::lock_guard lock(engineMutex);
@@ -863,12 +793,6 @@ std::vector<InputAttachment> Simulator::InputAttachments()
     for (auto const& record : inputRecords)
         attachments.push_back(InputAttachment { NodeHandle(record.node), ReceiverHandle(record.receiver), record.inputIndex });
     return attachments;
-}
-
-void Simulator::SetPropagationObserver(PropagationObserver* newObserver)
-{
-    std::lock_guard lock(engineMutex);
-    observer = newObserver;
 }
 
 } // namespace zintorel::engine

@@ -12,10 +12,7 @@ Source::Source(std::int64_t id, Propagator* simulator)
 
 Level Source::CurrentOutput() const
 {
-    if (simulator == nullptr)
-        return state;
-    std::lock_guard lock(simulator->EngineMutex());
-    return state;
+    return LevelUnderEngineLock(simulator, state);
 }
 
 Status Source::SetLevel(Level const& level)

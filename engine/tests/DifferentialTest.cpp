@@ -20,8 +20,10 @@
 namespace zintorel::engine {
 namespace {
 
-struct IndexedEngine {
-    using Simulator = engine::Simulator;
+// One side of the comparison: an engine and its registry, over the elements that both engines share.
+template<typename EngineSimulator, typename EngineRegistry, std::unique_ptr<EngineSimulator> (*newSimulator)(std::int64_t)>
+struct EngineTypes {
+    using Simulator = EngineSimulator;
     using Source = engine::Source;
     using LogicGate = engine::LogicGate;
     using OutputReader = engine::OutputReader;
@@ -30,23 +32,12 @@ struct IndexedEngine {
     using OutputProvider = engine::OutputProvider;
     using Level = engine::Level;
     using Observer = engine::testing::RecordingObserver;
-    using Registry = engine::ElementRegistry;
-    static std::unique_ptr<Simulator> New(std::int64_t limit) { return engine::NewSimulator(limit); }
+    using Registry = EngineRegistry;
+    static std::unique_ptr<Simulator> New(std::int64_t limit) { return newSimulator(limit); }
 };
 
-struct ReferenceEngine {
-    using Simulator = reference::Simulator;
-    using Source = reference::Source;
-    using LogicGate = reference::LogicGate;
-    using OutputReader = reference::OutputReader;
-    using Node = reference::Node;
-    using InputReceiver = reference::InputReceiver;
-    using OutputProvider = reference::OutputProvider;
-    using Level = reference::Level;
-    using Observer = reference::testing::RecordingObserver;
-    using Registry = reference::ElementRegistry;
-    static std::unique_ptr<Simulator> New(std::int64_t limit) { return reference::NewSimulator(limit); }
-};
+using IndexedEngine = EngineTypes<engine::Simulator, engine::ElementRegistry, engine::NewSimulator>;
+using ReferenceEngine = EngineTypes<reference::Simulator, reference::ElementRegistry, reference::NewSimulator>;
 
 std::string Describe(Status const& status)
 {

@@ -1,6 +1,7 @@
 #include <backend/Dispatcher.h>
 
 #include <backend/Backend.h>
+#include <backend/BackendErrors.h>
 
 #include <circuitfile/CircuitFileCodec.h>
 
@@ -124,11 +125,11 @@ struct ArgumentDecoder<std::int64_t> {
         case Json::value_t::number_unsigned:
             if (value.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
                 return static_cast<std::int64_t>(value.unsignedInteger);
-            return Error { .kind = std::string(BadArgumentsKind), .message = "the number does not fit a signed 64-bit integer" };
+            return Error { .kind = std::string(ErrorKind::BadArguments), .message = "the number does not fit a signed 64-bit integer" };
         case Json::value_t::number_float:
-            return Error { .kind = std::string(BadArgumentsKind), .message = "expected an integer, got a fraction or a number beyond the 64-bit range" };
+            return Error { .kind = std::string(ErrorKind::BadArguments), .message = "expected an integer, got a fraction or a number beyond the 64-bit range" };
         default:
-            return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected an integer, got {}", value.TypeName()) };
+            return Error { .kind = std::string(ErrorKind::BadArguments), .message = fmt::format("expected an integer, got {}", value.TypeName()) };
         }
     }
 };
@@ -142,7 +143,7 @@ struct ArgumentDecoder<std::string> {
             return std::string {};
         if (value.type == Json::value_t::string)
             return value.text;
-        return Error { .kind = std::string(BadArgumentsKind), .message = fmt::format("expected a text, got {}", value.TypeName()) };
+        return Error { .kind = std::string(ErrorKind::BadArguments), .message = fmt::format("expected a text, got {}", value.TypeName()) };
     }
 };
 
@@ -164,8 +165,7 @@ struct ArgumentDecoder<std::optional<T>> {
         if (argument.value.type == Json::value_t::null)
             return std::optional<T> {};
         auto decoded = ArgumentDecoder<T>::Decode(argument);
-        if (decoded.HasError())
-            return decoded.GetError();
+        ZINTOREL_RETURN_IF_ERROR(decoded);
         return std::optional<T> { std::move(decoded).Value() };
     }
 };
@@ -207,16 +207,14 @@ Result<std::string> EncodeResult(std::map<std::int64_t, devicelink::DeviceMetada
 
 Result<std::string> EncodeResult(Status const& status)
 {
-    if (status.HasError())
-        return status.GetError();
+    ZINTOREL_RETURN_IF_ERROR(status);
     return std::string("null");
 }
 
 template<typename T>
 Result<std::string> EncodeResult(Result<T> const& result)
 {
-    if (result.HasError())
-        return result.GetError();
+    ZINTOREL_RETURN_IF_ERROR(result);
     return EncodeResult(result.Value());
 }
 
@@ -260,7 +258,7 @@ bool DecodeInto(T& slot, BoundMethod const& method, std::size_t position, Argume
     auto decoded = ArgumentDecoder<T>::Decode(Argument { arguments[position], arrayText, position });
     if (decoded.HasError()) {
         failure = Error {
-            .kind = std::string(BadArgumentsKind),
+            .kind = std::string(ErrorKind::BadArguments),
             .message = fmt::format("{}: argument {} ({}) does not decode: {}", method.name, position + 1, method.parameterNames[position], decoded.GetError().message),
             .fields = { { "Argument", static_cast<std::int64_t>(position + 1) } },
         };
@@ -297,7 +295,7 @@ Result<std::string> Invoke(Backend* backend, BoundMethod const& method, Argument
     if (arguments.size() < required || arguments.size() > arity) {
         auto const expected = required == arity ? fmt::format("{}", arity) : fmt::format("{} to {}", required, arity);
         return Error {
-            .kind = std::string(BadArgumentsKind),
+            .kind = std::string(ErrorKind::BadArguments),
             .message = fmt::format("{} takes {} argument{}, {} given", method.name, expected, arity == 1 ? "" : "s", arguments.size()),
         };
     }
@@ -372,7 +370,7 @@ Result<std::string> DecodeAndInvoke(Backend* backend, std::int64_t index, std::s
     auto const& table = BoundMethodTable();
     if (index < 0 || index >= static_cast<std::int64_t>(table.size())) {
         return Error {
-            .kind = std::string(UnknownCallIndexKind),
+            .kind = std::string(ErrorKind::UnknownCallIndex),
             .message = fmt::format("no bound method has the call index {}", index),
             .fields = { { "Index", index } },
         };
@@ -381,7 +379,7 @@ Result<std::string> DecodeAndInvoke(Backend* backend, std::int64_t index, std::s
     ArgumentCollector arguments;
     if (!Json::sax_parse(argumentsJson, &arguments)) {
         return Error {
-            .kind = std::string(BadArgumentsKind),
+            .kind = std::string(ErrorKind::BadArguments),
             .message = fmt::format("{}: the arguments are not a JSON array", method.name),
         };
     }
@@ -397,9 +395,7 @@ Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_v
 
 Status CheckCallArguments(std::int64_t index, std::string_view argumentsJson)
 {
-    auto decoded = DecodeAndInvoke(nullptr, index, argumentsJson);
-    if (decoded.HasError())
-        return decoded.GetError();
+    ZINTOREL_RETURN_IF_ERROR(DecodeAndInvoke(nullptr, index, argumentsJson));
     return {};
 }
 

@@ -4,35 +4,42 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace zintorel::app {
 
-void Backend::AssociateExternalSource(std::int64_t sourceId, std::int64_t connectionId, std::int64_t pin)
+namespace {
+
+// Replaces the link of the element that `link` names, or sets the pin's mode on the board and adds the
+// link. The caller holds `associationMutex`.
+template<typename Link>
+void Associate(std::vector<Link>& links, std::int64_t Link::*elementId, Link const& link, devicelink::ConnectionRegistry& deviceRegistry,
+    std::string_view mode)
 {
-    std::lock_guard lock(associations.associationMutex);
-    auto& links = associations.externalSources;
-    auto const found = std::ranges::find(links, sourceId, &ExternalSourceLink::sourceId);
-    ExternalSourceLink const link { .sourceId = sourceId, .connectionId = connectionId, .pin = pin };
+    auto const found = std::ranges::find(links, link.*elementId, elementId);
     if (found != links.end()) {
         *found = link;
         return;
     }
-    (void)deviceRegistry->SendCommand(connectionId, fmt::format("MODE {} IN", pin));
+    (void)deviceRegistry.SendCommand(link.connectionId, fmt::format("MODE {} {}", link.pin, mode));
     links.push_back(link);
+}
+
+} // namespace
+
+void Backend::AssociateExternalSource(std::int64_t sourceId, std::int64_t connectionId, std::int64_t pin)
+{
+    std::lock_guard lock(associations.associationMutex);
+    Associate(associations.externalSources, &ExternalSourceLink::sourceId,
+        ExternalSourceLink { .sourceId = sourceId, .connectionId = connectionId, .pin = pin }, *deviceRegistry, "IN");
 }
 
 void Backend::AssociateExternalOutput(std::int64_t outputId, std::int64_t connectionId, std::int64_t pin)
 {
     std::lock_guard lock(associations.associationMutex);
-    auto& links = associations.externalOutputs;
-    auto const found = std::ranges::find(links, outputId, &ExternalOutputLink::outputId);
-    ExternalOutputLink const link { .outputId = outputId, .connectionId = connectionId, .pin = pin };
-    if (found != links.end()) {
-        *found = link;
-        return;
-    }
-    (void)deviceRegistry->SendCommand(connectionId, fmt::format("MODE {} OUT", pin));
-    links.push_back(link);
+    Associate(associations.externalOutputs, &ExternalOutputLink::outputId,
+        ExternalOutputLink { .outputId = outputId, .connectionId = connectionId, .pin = pin }, *deviceRegistry, "OUT");
 }
 
 void Backend::RequestDevicePinReading(std::int64_t connectionId, std::int64_t pin)

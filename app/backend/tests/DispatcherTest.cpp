@@ -1,5 +1,7 @@
 #include "BackendCalls.h"
 
+#include <backend/BackendErrors.h>
+
 #include <gmock/gmock.h>
 
 #include <fmt/format.h>
@@ -42,7 +44,7 @@ TEST(Dispatch, RefusesAnIndexOutsideTheTable)
     for (std::int64_t index : { std::int64_t { -1 }, size, std::int64_t { 1 } << 40 }) {
         auto result = Dispatch(*backend, index, "[]");
         ASSERT_TRUE(result.HasError()) << index;
-        EXPECT_EQ(result.GetError().kind, UnknownCallIndexKind);
+        EXPECT_EQ(result.GetError().kind, ErrorKind::UnknownCallIndex);
         EXPECT_THAT(result.GetError().message, HasSubstr(std::to_string(index)));
     }
 }
@@ -170,9 +172,9 @@ TEST(Dispatch, ArgumentsAreCheckedWithoutRunningTheMethod)
     EXPECT_FALSE(CheckCallArguments(IndexOf("ReadNodeState"), "[123456]").HasError());
     auto const refused = CheckCallArguments(IndexOf("SetSourceState"), "[0]");
     ASSERT_TRUE(refused.HasError());
-    EXPECT_EQ(refused.GetError().kind, BadArgumentsKind);
+    EXPECT_EQ(refused.GetError().kind, ErrorKind::BadArguments);
     EXPECT_THAT(refused.GetError().message, HasSubstr("takes 2 arguments, 1 given"));
-    EXPECT_EQ(CheckCallArguments(20, "[]").GetError().kind, UnknownCallIndexKind);
+    EXPECT_EQ(CheckCallArguments(20, "[]").GetError().kind, ErrorKind::UnknownCallIndex);
 }
 
 TEST(Dispatch, OnlyDialogsAndBoardAndAssociationMethodsMayWait)

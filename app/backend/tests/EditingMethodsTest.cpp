@@ -1,5 +1,7 @@
 #include "BackendCalls.h"
 
+#include <engine/EngineErrors.h>
+
 #include <gmock/gmock.h>
 
 #include <fmt/format.h>
@@ -247,7 +249,7 @@ TEST_F(EditingMethods, LinkNodesReturnsTheRefusalAndTracesEachCall)
     auto const refused = Dispatch(*backend, 9, Args(c.n, c.m));
     auto const trace = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(refused.HasError());
-    EXPECT_EQ(refused.GetError().kind, "NetsBothDriven");
+    EXPECT_EQ(refused.GetError().kind, engine::ErrorKind::NetsBothDriven);
     EXPECT_THAT(trace, MatchesRegex(fmt::format("LinkNodes: node A Node\\{{Id:{0}, [^\n]*node B Node\\{{Id:{1},[^\n]*\n"
                                                 "NetsBothDriven\\{{\\}} \"[^\"]*\"LinkNodes: node A level LOW\n"
                                                 "LinkNodes: node B level HIGH\n",
@@ -266,7 +268,7 @@ TEST_F(EditingMethods, LinkNodesReturnsTheRefusalAndTracesEachCall)
     auto const missing = Dispatch(*backend, 9, Args(c.n, 999));
     auto const missingTrace = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(missing.HasError());
-    EXPECT_EQ(missing.GetError().kind, "NodeNotRegistered");
+    EXPECT_EQ(missing.GetError().kind, engine::ErrorKind::NodeNotRegistered);
     EXPECT_THAT(missingTrace, HasSubstr("node B none"));
     EXPECT_THAT(missingTrace, ContainsRegex("node B level none"));
     EXPECT_EQ(Level("ReadNodeState", c.n), R"("LOW")");

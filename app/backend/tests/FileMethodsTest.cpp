@@ -1,5 +1,6 @@
 #include "BackendCalls.h"
 
+#include <backend/BackendErrors.h>
 #include <backend/FileWriting.h>
 
 #include <circuitfile/CircuitFileCodec.h>
@@ -179,9 +180,9 @@ TEST_F(FileMethods, CancelledOrFailedDialogsEndInAnError)
     shell->answers.push_back(std::string {});
     EXPECT_THAT(Call(*backend, "OpenFileDialog"), HasSubstr("cannot be read"));
 
-    shell->answers.push_back(Error { .kind = "DialogFailed", .message = "no display" });
+    shell->answers.push_back(Error { .kind = std::string(ErrorKind::DialogFailed), .message = "no display" });
     EXPECT_THAT(Save(), StartsWith("error: the save dialog failed"));
-    shell->answers.push_back(Error { .kind = "DialogFailed", .message = "no display" });
+    shell->answers.push_back(Error { .kind = std::string(ErrorKind::DialogFailed), .message = "no display" });
     EXPECT_THAT(Call(*backend, "OpenFileDialog"), StartsWith("error: the open dialog failed"));
 
     // A file that does not hold a circuit.

@@ -259,15 +259,7 @@ public:
         return true;
     }
 
-    bool end_object()
-    {
-        if (m_skipDepth > 0) {
-            --m_skipDepth;
-            return true;
-        }
-        m_frames.pop_back();
-        return true;
-    }
+    bool end_object() { return EndContainer(); }
 
     bool start_array(std::size_t)
     {
@@ -291,7 +283,18 @@ public:
         });
     }
 
-    bool end_array()
+    bool end_array() { return EndContainer(); }
+
+    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& exception)
+    {
+        if (!m_failure)
+            m_failure = Error { std::string(ErrorKind::CircuitFileDecodeError), std::string("the circuit is not valid JSON: ") + exception.what() };
+        return false;
+    }
+
+private:
+    // The end of an object or a list: of one being skipped, or of the frame that reads it.
+    bool EndContainer()
     {
         if (m_skipDepth > 0) {
             --m_skipDepth;
@@ -301,14 +304,6 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const& exception)
-    {
-        if (!m_failure)
-            m_failure = Error { std::string(CircuitFileDecodeErrorKind), std::string("the circuit is not valid JSON: ") + exception.what() };
-        return false;
-    }
-
-private:
     struct Frame {
         // An object: its fields, and where the value after its last key goes.
         FieldList fields {};
@@ -418,7 +413,7 @@ private:
 
     bool Refuse(Target const& target, std::string_view found)
     {
-        m_failure = Error { std::string(CircuitFileDecodeErrorKind),
+        m_failure = Error { std::string(ErrorKind::CircuitFileDecodeError),
             "wrong kind of value in the circuit: " + Location() + " must be " + std::string(ExpectedKind(target)) + ", not "
                 + std::string(found) };
         return false;
@@ -440,7 +435,7 @@ Result<CircuitFile> Decode(std::string_view document, std::optional<std::size_t>
 {
     // The parser takes a NUL byte for the end of the input; in JSON it may stand nowhere.
     if (document.find('\0') != std::string_view::npos)
-        return Error { std::string(CircuitFileDecodeErrorKind), "the circuit is not valid JSON: it holds a NUL byte" };
+        return Error { std::string(ErrorKind::CircuitFileDecodeError), "the circuit is not valid JSON: it holds a NUL byte" };
     PreparedJsonText const prepared = PrepareJsonText(document);
     CircuitFile circuit;
     CircuitFileReader reader(prepared, circuit);
@@ -450,10 +445,10 @@ Result<CircuitFile> Decode(std::string_view document, std::optional<std::size_t>
     if (!read) {
         if (reader.Failure())
             return *reader.Failure();
-        return Error { std::string(CircuitFileDecodeErrorKind), "the circuit could not be read" };
+        return Error { std::string(ErrorKind::CircuitFileDecodeError), "the circuit could not be read" };
     }
     if (arrayPosition && !reader.FoundArrayElement()) {
-        return Error { std::string(CircuitFileDecodeErrorKind), "the list holds no circuit at position " + std::to_string(*arrayPosition),
+        return Error { std::string(ErrorKind::CircuitFileDecodeError), "the list holds no circuit at position " + std::to_string(*arrayPosition),
             { ErrorField { "position", static_cast<std::int64_t>(*arrayPosition) } } };
     }
     return circuit;

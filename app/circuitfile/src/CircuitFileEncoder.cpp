@@ -269,7 +269,7 @@ private:
 
 Error EncodeError(std::string const& where)
 {
-    return Error { std::string(CircuitFileEncodeErrorKind),
+    return Error { std::string(ErrorKind::CircuitFileEncodeError),
         "cannot write the circuit: " + where + ", and JSON holds only finite numbers" };
 }
 

@@ -169,7 +169,7 @@ TEST_P(Refusals, FailTheWholeDocument)
 {
     auto const decoded = DecodeCircuitFile(GetParam().document);
     ASSERT_TRUE(decoded.HasError()) << GetParam().document;
-    EXPECT_EQ(decoded.GetError().kind, CircuitFileDecodeErrorKind);
+    EXPECT_EQ(decoded.GetError().kind, ErrorKind::CircuitFileDecodeError);
     EXPECT_THAT(decoded.GetError().message, HasSubstr(GetParam().message));
 }
 

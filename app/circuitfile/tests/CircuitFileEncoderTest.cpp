@@ -115,7 +115,7 @@ TEST(CircuitFileEncoder, RefusesNumbersThatJsonCannotHoldAndSaysWhere)
         circuit.nodes = { { "a", std::vector<Point> { { 0, 0 } } }, { "b", std::vector<Point> { { 1, 1 }, { 2, bad } } } };
         auto const encoded = EncodeCircuitFile(circuit);
         ASSERT_TRUE(encoded.HasError());
-        EXPECT_EQ(encoded.GetError().kind, CircuitFileEncodeErrorKind);
+        EXPECT_EQ(encoded.GetError().kind, ErrorKind::CircuitFileEncodeError);
         EXPECT_THAT(encoded.GetError().message, HasSubstr("nodes[1].points[1].y is"));
     }
     CircuitFile circuit;

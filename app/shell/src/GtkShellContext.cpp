@@ -124,6 +124,20 @@ void SetDefaultName(GtkFileChooser* chooser, std::string const& directory, std::
         gtk_file_chooser_set_current_name(chooser, name.c_str());
 }
 
+// A modal file chooser over the parent with the two buttons, the filters and the proposed folder and name.
+GtkWidget* NewFileChooser(GtkWindow* parent, std::string const& title, GtkFileChooserAction action, char const* acceptLabel,
+    std::vector<app::FileFilter> const& filters, std::string const& directory, std::string const& name)
+{
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, action, "_Cancelar", GTK_RESPONSE_CANCEL, acceptLabel,
+        GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    AddFilters(GTK_FILE_CHOOSER(dialog), filters);
+    SetDefaultName(GTK_FILE_CHOOSER(dialog), directory, name, action == GTK_FILE_CHOOSER_ACTION_SAVE);
+    return dialog;
+}
+
 struct SaveRequest {
     std::string extension;
 };
@@ -191,22 +205,20 @@ static Result<std::string> AskOnUiThread(std::atomic<bool> const& windowGone, Sh
         return DialogError("the window is gone");
     auto answer = std::make_shared<PendingAnswer>();
     auto future = answer->Future();
-    PostToUiThread([answer, show = std::move(show)]() mutable { show(answer); });
+    PostToUiThread([&windowGone, answer, show = std::move(show)]() mutable {
+        // The window may have gone while the call waited for the GTK thread.
+        if (windowGone)
+            return answer->Deliver(DialogError("the window is gone"));
+        show(answer);
+    });
     return future.get();
 }
 
 Result<std::string> GtkShellContext::OpenFileDialog(app::OpenDialogOptions const& options)
 {
     return AskOnUiThread(m_windowGone, [this, options](SharedAnswer const& answer) {
-        if (m_windowGone)
-            return answer->Deliver(DialogError("the window is gone"));
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), m_parent, GTK_FILE_CHOOSER_ACTION_OPEN,
-            "_Cancelar", GTK_RESPONSE_CANCEL, "_Abrir", GTK_RESPONSE_ACCEPT, nullptr);
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-        AddFilters(GTK_FILE_CHOOSER(dialog), options.filters);
-        SetDefaultName(GTK_FILE_CHOOSER(dialog), options.defaultDirectory, options.defaultFilename, false);
+        GtkWidget* dialog = NewFileChooser(m_parent, options.title, GTK_FILE_CHOOSER_ACTION_OPEN, "_Abrir", options.filters,
+            options.defaultDirectory, options.defaultFilename);
         TieAnswerToDialog(dialog, answer);
         g_signal_connect(dialog, "response", G_CALLBACK(OnOpenResponse), nullptr);
         gtk_window_present(GTK_WINDOW(dialog));
@@ -216,17 +228,10 @@ Result<std::string> GtkShellContext::OpenFileDialog(app::OpenDialogOptions const
 Result<std::string> GtkShellContext::SaveFileDialog(app::SaveDialogOptions const& options)
 {
     return AskOnUiThread(m_windowGone, [this, options](SharedAnswer const& answer) {
-        if (m_windowGone)
-            return answer->Deliver(DialogError("the window is gone"));
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), m_parent, GTK_FILE_CHOOSER_ACTION_SAVE,
-            "_Cancelar", GTK_RESPONSE_CANCEL, "_Salvar", GTK_RESPONSE_ACCEPT, nullptr);
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        GtkWidget* dialog = NewFileChooser(m_parent, options.title, GTK_FILE_CHOOSER_ACTION_SAVE, "_Salvar", options.filters,
+            options.defaultDirectory, options.defaultFilename);
         // Replacing is confirmed by the response handler, once the default extension is added.
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), FALSE);
-        AddFilters(GTK_FILE_CHOOSER(dialog), options.filters);
-        SetDefaultName(GTK_FILE_CHOOSER(dialog), options.defaultDirectory, options.defaultFilename, true);
         auto extension = options.filters.empty() ? std::string {} : DefaultExtension(options.filters.front().pattern);
         g_object_set_data_full(G_OBJECT(dialog), "zintorel-save", new SaveRequest { extension },
             [](gpointer data) { delete static_cast<SaveRequest*>(data); });
@@ -239,8 +244,6 @@ Result<std::string> GtkShellContext::SaveFileDialog(app::SaveDialogOptions const
 Result<std::string> GtkShellContext::QuestionDialog(app::QuestionDialogOptions const& options)
 {
     return AskOnUiThread(m_windowGone, [this, options](SharedAnswer const& answer) {
-        if (m_windowGone)
-            return answer->Deliver(DialogError("the window is gone"));
         ShowQuestion(m_parent, options.title, options.message, true, [answer](Result<bool> yes) {
             if (yes.HasError())
                 return answer->Deliver(yes.GetError());

@@ -44,6 +44,9 @@ private:
     // The record with the id, or null; the caller holds `connectionMutex`.
     DeviceConnection* FindConnection(ConnectionId connectionId);
     DeviceConnection const* FindConnection(ConnectionId connectionId) const;
+    // A copy of one member of the record with the id, under `connectionMutex`, or the lookup error.
+    template<typename Member>
+    Result<Member> CopyOfMember(ConnectionId connectionId, Member DeviceConnection::*member) const;
 
     std::unordered_map<ConnectionId, DeviceConnection> entries;
     mutable std::mutex connectionMutex;

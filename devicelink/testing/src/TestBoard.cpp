@@ -1,5 +1,7 @@
 #include <devicelink/testing/TestBoard.h>
 
+#include <devicelink/LinkErrors.h>
+
 namespace zintorel::devicelink::testing {
 
 TestBoard::TestBoard(std::uint16_t port, int receiveBufferBytes)
@@ -39,7 +41,7 @@ Result<std::string> TestBoard::Read()
     beast::error_code ec;
     stream.read(buffer, ec);
     if (ec)
-        return Error { "ReadFailed", ec.message() };
+        return Error { std::string(ErrorKind::ConnectionEnded), ec.message() };
     lastWasText = stream.got_text();
     return beast::buffers_to_string(buffer.data());
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "engine/LogicGateEntry.h"
-#include "engine/NodeEntry.h"
-#include "engine/OutputReaderEntry.h"
-#include "engine/SourceEntry.h"
+#include "engine/RegistryFront.h"
 
 #include <zintorel/Result.h>
 
@@ -14,11 +11,6 @@
 #include <vector>
 
 namespace zintorel::engine {
-
-class Source;
-class LogicGate;
-class OutputReader;
-class Node;
 
 // An entry as a registry list holds it: the id and the element's address; a node's entry also its net id.
 template<typename Element>
@@ -43,38 +35,17 @@ struct RegistryEntry<Node> {
 // While a list's ids rise from entry to entry, as the engine's always do, a look-up by id is a binary
 // search; otherwise, and to find an element's entry, an index is made when first needed and kept up to
 // date from then on. So every answer is that of a walk from the first entry, without the walk.
-class ElementRegistry {
+class ElementRegistry final : public RegistryFront<ElementRegistry> {
 public:
     ElementRegistry() = default;
     ElementRegistry(ElementRegistry const&) = delete;
     ElementRegistry& operator=(ElementRegistry const&) = delete;
 
-    Status RegisterSource(std::int64_t id, std::shared_ptr<Source> source);
-    Status RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate);
-    Status RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader);
-    Status RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId);
-
-    // The element of the first entry with this id, or none; not finding is no error.
-    std::shared_ptr<Source> GetSource(std::int64_t id);
-    std::shared_ptr<LogicGate> GetLogicGate(std::int64_t id);
-    std::shared_ptr<OutputReader> GetOutputReader(std::int64_t id);
-    std::shared_ptr<Node> GetNode(std::int64_t id);
-
-    Status UnregisterSource(Source const& source);
-    Status UnregisterLogicGate(LogicGate const& gate);
-    Status UnregisterOutputReader(OutputReader const& reader);
-    Status UnregisterNode(Node const& node);
-
-    // Copies of the lists, in list order, taken under `registryMutex`.
-    std::vector<SourceEntry> SourceEntries();
-    std::vector<LogicGateEntry> GateEntries();
-    std::vector<OutputReaderEntry> ReaderEntries();
-    std::vector<NodeEntry> NodeEntries();
-
 private:
     // The `Simulator` appends the elements that it creates, walks `nodeEntries` and rewrites `netId`
     // values itself, under the engine lock.
     friend class Simulator;
+    friend RegistryFront;
 
     template<typename Element>
     class List {
@@ -103,6 +74,10 @@ private:
     static Status Register(List<Element>& list, std::int64_t id, std::shared_ptr<Element> element, std::int64_t netId, Errors const& errors);
     template<typename Element, typename Errors>
     static Status Unregister(List<Element>& list, void const* element, Errors const& errors);
+    template<typename Element>
+    static std::shared_ptr<Element> Get(List<Element> const& list, std::int64_t id);
+    template<typename Public, typename Element>
+    static std::vector<Public> Copy(List<Element> const& list);
 
     std::mutex registryMutex;
     List<Source> sourceEntries;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineLocked.h"
+#include "engine/Level.h"
 
 #include <mutex>
 
@@ -33,5 +34,15 @@ protected:
     // The token of the engine's inner calls, for an entry operation that has taken the engine lock.
     static EngineLocked Locked() { return {}; }
 };
+
+// An element's level as its entry operations read it: under the lock of the engine that made the
+// element, or as it is when no engine made it.
+inline Level LevelUnderEngineLock(Propagator const* simulator, Level const& level)
+{
+    if (simulator == nullptr)
+        return level;
+    std::lock_guard lock(simulator->EngineMutex());
+    return level;
+}
 
 } // namespace zintorel::engine

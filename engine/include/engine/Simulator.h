@@ -17,6 +17,7 @@
 #include "engine/PropagationObserver.h"
 #include "engine/Propagator.h"
 #include "engine/Source.h"
+#include "engine/SimulatorFront.h"
 
 #include <zintorel/Result.h>
 
@@ -48,10 +49,8 @@ namespace zintorel::engine {
 // walk gives the first matches and the orders of the plain lists without walking them. Elements that
 // another engine or a caller made (a receiver of a caller's own kind, a node that the registry does not
 // hold) are accepted as well and found through a table of their own.
-class Simulator final : public Propagator {
+class Simulator final : public SimulatorFront<Simulator, ElementRegistry> {
 public:
-    static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
-
     explicit Simulator(std::int64_t cascadeStepLimit = defaultCascadeStepLimit);
     Simulator(Simulator const&) = delete;
     Simulator& operator=(Simulator const&) = delete;
@@ -62,18 +61,7 @@ public:
     std::shared_ptr<Source> AddSource();
     std::shared_ptr<Node> AddNode();
     std::shared_ptr<OutputReader> AddOutputReader();
-    std::shared_ptr<LogicGate> AddNotGate();
-    std::shared_ptr<LogicGate> AddAndGate();
-    std::shared_ptr<LogicGate> AddOrGate();
-    std::shared_ptr<LogicGate> AddNandGate();
-    std::shared_ptr<LogicGate> AddNorGate();
-    std::shared_ptr<LogicGate> AddXorGate();
-
-    // The element of that kind with that id, or none.
-    std::shared_ptr<Source> RetrieveSource(std::int64_t id);
-    std::shared_ptr<LogicGate> RetrieveLogicGate(std::int64_t id);
-    std::shared_ptr<OutputReader> RetrieveOutputReader(std::int64_t id);
-    std::shared_ptr<Node> RetrieveNode(std::int64_t id);
+    // The gates of each kind and the elements by id: see SimulatorFront.
 
     // Merges the nets of a and b (either may be none) and, when one of them is driven, propagates from
     // its driver. Fails with `NodeNotRegistered` or `NetsBothDriven` and then changes nothing.
@@ -91,21 +79,20 @@ public:
     // to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
     // `PropagateFromSource` sets the net of every output attachment of the provider, in list order, the
     // whole cascade of one net before the next net is set.
-    std::mutex& EngineMutex() const override { return engineMutex; }
     void PropagateFromSource(OutputProvider const& provider, EngineLocked) override;
     void PropagateFromSource(Source const& source, EngineLocked) override;
     void PropagateFromSource(LogicGate const& gate, EngineLocked) override;
     void PropagateFromNode(Node const& node, EngineLocked) override;
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
 
-    // Inspection, for tests and diagnostics: copies of the node entries and of the attachment lists in
-    // list order, and the observer that sees every cascade step (none to stop observing).
-    std::vector<NodeEntry> NodeEntries();
+    // Inspection, for tests and diagnostics: copies of the attachment lists in list order (the node
+    // entries and the observer: see SimulatorFront).
     std::vector<OutputAttachment> OutputAttachments();
     std::vector<InputAttachment> InputAttachments();
-    void SetPropagationObserver(PropagationObserver* observer);
 
 private:
+    friend SimulatorFront;
+
     using Number = std::uint32_t;
     static constexpr Number none = ~Number { 0 };
 
@@ -210,10 +197,7 @@ private:
     void PushFrame(CascadeFrame const& frame);
     void RunCascade();
 
-    std::unique_ptr<IdSequence> idSequence;
-    std::unique_ptr<ElementRegistry> registry;
     std::mutex attachMutex;
-    mutable std::mutex engineMutex;
 
     // The engine's own elements; the handles that it hands out share the ownership of this storage.
     std::shared_ptr<Elements> elements;
@@ -231,11 +215,9 @@ private:
     std::vector<InputRecord> inputRecords;
     std::vector<OutputRecord> outputRecords;
 
-    std::int64_t const cascadeStepLimit;
     std::vector<CascadeFrame> cascade;
     bool cascadeRunning { false };
     std::int64_t cascadeSteps { 0 };
-    PropagationObserver* observer { nullptr };
 };
 
 // A new engine: an id sequence starting at 0, an empty registry, no attachments.

@@ -6,17 +6,20 @@
 #include <engine/Source.h>
 
 #include "EngineError.h"
+#include "RegistryOperations.h"
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace zintorel::engine::reference {
 
 namespace {
 
 // The first entry that has the id or refers to the element decides; within one entry the id comes first.
-template<typename Entry, typename Element>
-Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, KindErrors const& errors)
+template<typename Entry, typename Element, typename Errors>
+Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element const* element, Errors const& errors)
 {
     for (auto const& entry : entries) {
         if (entry.id == id) {
@@ -28,8 +31,21 @@ Status CheckNew(std::vector<Entry> const& entries, std::int64_t id, Element cons
     return {};
 }
 
+} // namespace
+
+template<typename Entry, typename Element, typename Errors>
+Status ElementRegistry::Register(std::vector<Entry>& entries, std::int64_t id, std::shared_ptr<Element> element, std::int64_t netId, Errors const& errors)
+{
+    ZINTOREL_RETURN_IF_ERROR(CheckNew(entries, id, element.get(), errors));
+    if constexpr (std::is_same_v<Entry, NodeEntry>)
+        entries.push_back(Entry { id, std::move(element), netId });
+    else
+        entries.push_back(Entry { id, std::move(element) });
+    return {};
+}
+
 template<typename Entry>
-auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry {}.element)
+decltype(Entry {}.element) ElementRegistry::Get(std::vector<Entry> const& entries, std::int64_t id)
 {
     for (auto const& entry : entries) {
         if (entry.id == id)
@@ -39,11 +55,11 @@ auto Find(std::vector<Entry> const& entries, std::int64_t id) -> decltype(Entry 
 }
 
 // Removes the first entry that refers to the element; the last entry moves into its place.
-template<typename Entry, typename Element>
-Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors const& errors)
+template<typename Entry, typename Element, typename Errors>
+Status ElementRegistry::Unregister(std::vector<Entry>& entries, Element const* element, Errors const& errors)
 {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].element.get() == &element) {
+        if (entries[i].element.get() == element) {
             if (i + 1 != entries.size())
                 entries[i] = std::move(entries.back());
             entries.pop_back();
@@ -53,114 +69,6 @@ Status Remove(std::vector<Entry>& entries, Element const& element, KindErrors co
     return errors.NotRegistered();
 }
 
-} // namespace
-
-Status ElementRegistry::RegisterSource(std::int64_t id, std::shared_ptr<Source> source)
-{
-    std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(sourceEntries, id, source.get(), sourceErrors); !status)
-        return status;
-    sourceEntries.push_back(SourceEntry { id, std::move(source) });
-    return {};
-}
-
-Status ElementRegistry::RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate)
-{
-    std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(gateEntries, id, gate.get(), gateErrors); !status)
-        return status;
-    gateEntries.push_back(LogicGateEntry { id, std::move(gate) });
-    return {};
-}
-
-Status ElementRegistry::RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader)
-{
-    std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(readerEntries, id, reader.get(), readerErrors); !status)
-        return status;
-    readerEntries.push_back(OutputReaderEntry { id, std::move(reader) });
-    return {};
-}
-
-Status ElementRegistry::RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId)
-{
-    std::lock_guard lock(registryMutex);
-    if (auto status = CheckNew(nodeEntries, id, node.get(), nodeErrors); !status)
-        return status;
-    nodeEntries.push_back(NodeEntry { id, std::move(node), netId });
-    return {};
-}
-
-std::shared_ptr<Source> ElementRegistry::GetSource(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(sourceEntries, id);
-}
-
-std::shared_ptr<LogicGate> ElementRegistry::GetLogicGate(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(gateEntries, id);
-}
-
-std::shared_ptr<OutputReader> ElementRegistry::GetOutputReader(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(readerEntries, id);
-}
-
-std::shared_ptr<Node> ElementRegistry::GetNode(std::int64_t id)
-{
-    std::lock_guard lock(registryMutex);
-    return Find(nodeEntries, id);
-}
-
-Status ElementRegistry::UnregisterSource(Source const& source)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(sourceEntries, source, sourceErrors);
-}
-
-Status ElementRegistry::UnregisterLogicGate(LogicGate const& gate)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(gateEntries, gate, gateErrors);
-}
-
-Status ElementRegistry::UnregisterOutputReader(OutputReader const& reader)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(readerEntries, reader, readerErrors);
-}
-
-Status ElementRegistry::UnregisterNode(Node const& node)
-{
-    std::lock_guard lock(registryMutex);
-    return Remove(nodeEntries, node, nodeErrors);
-}
-
-std::vector<SourceEntry> ElementRegistry::SourceEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return sourceEntries;
-}
-
-std::vector<LogicGateEntry> ElementRegistry::GateEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return gateEntries;
-}
-
-std::vector<OutputReaderEntry> ElementRegistry::ReaderEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return readerEntries;
-}
-
-std::vector<NodeEntry> ElementRegistry::NodeEntries()
-{
-    std::lock_guard lock(registryMutex);
-    return nodeEntries;
-}
-
 } // namespace zintorel::engine::reference
+
+template class zintorel::engine::RegistryFront<zintorel::engine::reference::ElementRegistry>;

@@ -3,6 +3,7 @@
 #include <engine/LogicGateEntry.h>
 #include <engine/NodeEntry.h>
 #include <engine/OutputReaderEntry.h>
+#include <engine/RegistryFront.h>
 #include <engine/SourceEntry.h>
 
 #include <zintorel/Result.h>
@@ -26,37 +27,26 @@ using engine::SourceEntry;
 // The created elements of each kind, in registration order, found by id. Each list is searched from its
 // first entry and the first match wins; a removal moves the list's last entry into the freed place.
 // Uniqueness of ids is enforced within one list only.
-class ElementRegistry {
+class ElementRegistry final : public engine::RegistryFront<ElementRegistry> {
 public:
     ElementRegistry() = default;
     ElementRegistry(ElementRegistry const&) = delete;
     ElementRegistry& operator=(ElementRegistry const&) = delete;
 
-    Status RegisterSource(std::int64_t id, std::shared_ptr<Source> source);
-    Status RegisterLogicGate(std::int64_t id, std::shared_ptr<LogicGate> gate);
-    Status RegisterOutputReader(std::int64_t id, std::shared_ptr<OutputReader> reader);
-    Status RegisterNode(std::int64_t id, std::shared_ptr<Node> node, std::int64_t netId);
-
-    // The element of the first entry with this id, or none; not finding is no error.
-    std::shared_ptr<Source> GetSource(std::int64_t id);
-    std::shared_ptr<LogicGate> GetLogicGate(std::int64_t id);
-    std::shared_ptr<OutputReader> GetOutputReader(std::int64_t id);
-    std::shared_ptr<Node> GetNode(std::int64_t id);
-
-    Status UnregisterSource(Source const& source);
-    Status UnregisterLogicGate(LogicGate const& gate);
-    Status UnregisterOutputReader(OutputReader const& reader);
-    Status UnregisterNode(Node const& node);
-
-    // Copies of the lists, in list order, taken under `registryMutex`.
-    std::vector<SourceEntry> SourceEntries();
-    std::vector<LogicGateEntry> GateEntries();
-    std::vector<OutputReaderEntry> ReaderEntries();
-    std::vector<NodeEntry> NodeEntries();
-
 private:
     // The `Simulator` walks `nodeEntries` and rewrites `netId` values itself, under the engine lock.
     friend class Simulator;
+    friend RegistryFront;
+
+    // The steps on one list, walked from its first entry.
+    template<typename Entry, typename Element, typename Errors>
+    static Status Register(std::vector<Entry>& entries, std::int64_t id, std::shared_ptr<Element> element, std::int64_t netId, Errors const& errors);
+    template<typename Entry>
+    static decltype(Entry {}.element) Get(std::vector<Entry> const& entries, std::int64_t id);
+    template<typename Entry, typename Element, typename Errors>
+    static Status Unregister(std::vector<Entry>& entries, Element const* element, Errors const& errors);
+    template<typename Public>
+    static std::vector<Public> Copy(std::vector<Public> const& entries) { return entries; }
 
     std::mutex registryMutex;
     std::vector<SourceEntry> sourceEntries;

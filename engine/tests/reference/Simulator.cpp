@@ -22,9 +22,7 @@ void RemoveSwappingLast(List& list, std::size_t position)
 } // namespace
 
 Simulator::Simulator(std::int64_t cascadeStepLimit)
-    : idSequence(NewIdSequence())
-    , registry(std::make_unique<ElementRegistry>())
-    , cascadeStepLimit(cascadeStepLimit)
+    : SimulatorFront(cascadeStepLimit)
 {
 }
 
@@ -70,74 +68,12 @@ std::shared_ptr<OutputReader> Simulator::AddOutputReader()
     return reader;
 }
 
-std::shared_ptr<LogicGate> Simulator::AddGate(GateFactory factory)
+std::shared_ptr<LogicGate> Simulator::AddGate(GateKind kind)
 {
     auto const id = idSequence->Next();
-    auto gate = factory(this, id);
+    auto gate = std::make_shared<LogicGate>(this, id, kind.inputCount, kind.evaluate);
     (void)registry->RegisterLogicGate(id, gate);
     return gate;
-}
-
-std::shared_ptr<LogicGate> Simulator::AddNotGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(engine::NewNotGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddAndGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(engine::NewAndGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddOrGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(engine::NewOrGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddNandGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(engine::NewNandGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddNorGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(engine::NewNorGate);
-}
-
-std::shared_ptr<LogicGate> Simulator::AddXorGate()
-{
-    std::lock_guard lock(engineMutex);
-    return AddGate(engine::NewXorGate);
-}
-
-// Lookup -----------------------------------------------------------------------------------------------
-
-std::shared_ptr<Source> Simulator::RetrieveSource(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetSource(id);
-}
-
-std::shared_ptr<LogicGate> Simulator::RetrieveLogicGate(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetLogicGate(id);
-}
-
-std::shared_ptr<OutputReader> Simulator::RetrieveOutputReader(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetOutputReader(id);
-}
-
-std::shared_ptr<Node> Simulator::RetrieveNode(std::int64_t id)
-{
-    std::lock_guard lock(engineMutex);
-    return registry->GetNode(id);
 }
 
 // The plain lists, walked from the start; the first match wins -----------------------------------------
@@ -431,12 +367,6 @@ void Simulator::RunCascade()
 
 // Inspection -------------------------------------------------------------------------------------------
 
-std::vector<NodeEntry> Simulator::NodeEntries()
-{
-    std::lock_guard lock(engineMutex);
-    return registry->NodeEntries();
-}
-
 std::vector<OutputAttachment> Simulator::OutputAttachments()
 {
     std::lock_guard lock(engineMutex);
@@ -447,12 +377,6 @@ std::vector<InputAttachment> Simulator::InputAttachments()
 {
     std::lock_guard lock(engineMutex);
     return inputAttachments;
-}
-
-void Simulator::SetPropagationObserver(PropagationObserver* newObserver)
-{
-    std::lock_guard lock(engineMutex);
-    observer = newObserver;
 }
 
 } // namespace zintorel::engine::reference

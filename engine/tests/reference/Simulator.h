@@ -17,6 +17,7 @@
 #include <engine/PropagationObserver.h>
 #include <engine/Propagator.h>
 #include <engine/Source.h>
+#include <engine/SimulatorFront.h>
 
 #include <zintorel/Result.h>
 
@@ -30,7 +31,7 @@ namespace zintorel::engine::reference {
 
 // The elements are the engine's own; only the lists and their walks differ.
 using engine::EngineLocked;
-using engine::GateFactory;
+using engine::GateKind;
 using engine::InputAttachment;
 using engine::InputLevels;
 using engine::InputReceiver;
@@ -59,10 +60,8 @@ using engine::Source;
 // cascade makes at most `cascadeStepLimit` steps (node changes and receiver evaluations); at the bound
 // it stops, the operation that started it returns as it would otherwise, and the engine stays usable
 // with the levels as they then stand.
-class Simulator final : public engine::Propagator {
+class Simulator final : public engine::SimulatorFront<Simulator, ElementRegistry> {
 public:
-    static constexpr std::int64_t defaultCascadeStepLimit = 50'000'000;
-
     explicit Simulator(std::int64_t cascadeStepLimit = defaultCascadeStepLimit);
     Simulator(Simulator const&) = delete;
     Simulator& operator=(Simulator const&) = delete;
@@ -73,18 +72,7 @@ public:
     std::shared_ptr<Source> AddSource();
     std::shared_ptr<Node> AddNode();
     std::shared_ptr<OutputReader> AddOutputReader();
-    std::shared_ptr<LogicGate> AddNotGate();
-    std::shared_ptr<LogicGate> AddAndGate();
-    std::shared_ptr<LogicGate> AddOrGate();
-    std::shared_ptr<LogicGate> AddNandGate();
-    std::shared_ptr<LogicGate> AddNorGate();
-    std::shared_ptr<LogicGate> AddXorGate();
-
-    // The element of that kind with that id, or none.
-    std::shared_ptr<Source> RetrieveSource(std::int64_t id);
-    std::shared_ptr<LogicGate> RetrieveLogicGate(std::int64_t id);
-    std::shared_ptr<OutputReader> RetrieveOutputReader(std::int64_t id);
-    std::shared_ptr<Node> RetrieveNode(std::int64_t id);
+    // The gates of each kind and the elements by id: see SimulatorFront.
 
     // Merges the nets of a and b (either may be none) and, when one of them is driven, propagates from
     // its driver. Fails with `NodeNotRegistered` or `NetsBothDriven` and then changes nothing.
@@ -102,21 +90,20 @@ public:
     // to that cascade's stack, to run next; otherwise it starts a cascade and runs it to its end.
     // `PropagateFromSource` sets the net of every output attachment of the provider, in list order, the
     // whole cascade of one net before the next net is set.
-    std::mutex& EngineMutex() const override { return engineMutex; }
     void PropagateFromSource(OutputProvider const& provider, EngineLocked) override;
     void PropagateFromSource(Source const& source, EngineLocked locked) override;
     void PropagateFromSource(LogicGate const& gate, EngineLocked locked) override;
     void PropagateFromNode(Node const& node, EngineLocked) override;
     void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
 
-    // Inspection, for tests and diagnostics: copies of the node entries and of the attachment lists in
-    // list order, and the observer that sees every cascade step (none to stop observing).
-    std::vector<NodeEntry> NodeEntries();
+    // Inspection, for tests and diagnostics: copies of the attachment lists in list order (the node
+    // entries and the observer: see SimulatorFront).
     std::vector<OutputAttachment> OutputAttachments();
     std::vector<InputAttachment> InputAttachments();
-    void SetPropagationObserver(PropagationObserver* observer);
 
 private:
+    friend SimulatorFront;
+
     struct CascadeFrame {
         enum class Kind { SetNet, FromNode, FromProvider };
         Kind kind { Kind::SetNet };
@@ -127,7 +114,7 @@ private:
         std::size_t cursor { 0 };
     };
 
-    std::shared_ptr<LogicGate> AddGate(GateFactory factory);
+    std::shared_ptr<LogicGate> AddGate(GateKind kind);
     void ReEvaluate(InputReceiver& receiver, EngineLocked);
     InputLevels InputLevelsOf(InputReceiver const& receiver) const;
     NodeEntry const* FindNodeEntry(Node const& node) const;
@@ -137,18 +124,13 @@ private:
     void RunCascade();
     bool CountStep();
 
-    std::unique_ptr<IdSequence> idSequence;
-    std::unique_ptr<ElementRegistry> registry;
     std::mutex attachMutex;
     std::vector<OutputAttachment> outputAttachments;
     std::vector<InputAttachment> inputAttachments;
-    mutable std::mutex engineMutex;
 
-    std::int64_t const cascadeStepLimit;
     std::vector<CascadeFrame> cascade;
     bool cascadeRunning { false };
     std::int64_t cascadeSteps { 0 };
-    PropagationObserver* observer { nullptr };
 };
 
 // A new engine: an id sequence starting at 0, an empty registry, no attachments.

@@ -7,6 +7,10 @@ namespace zintorel::app {
 // The kinds of the back end's own errors, as `Error::kind`. Callers and tests tell errors apart by these.
 namespace ErrorKind {
 
+// Calls that never reach a method: an index that names no bound method, and arguments that do not decode.
+inline constexpr std::string_view UnknownCallIndex = "UnknownCallIndex";
+inline constexpr std::string_view BadArguments = "BadArguments";
+
 // The file dialogs: a dialog that cannot be shown or failed, and the steps after it.
 inline constexpr std::string_view DialogFailed = "DialogFailed";
 inline constexpr std::string_view EncodeFailed = "EncodeFailed";

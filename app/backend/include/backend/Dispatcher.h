@@ -14,10 +14,6 @@ namespace zintorel::app {
 
 struct Backend;
 
-// Error kinds of calls that never reach a method.
-inline constexpr std::string_view UnknownCallIndexKind = "UnknownCallIndex";
-inline constexpr std::string_view BadArgumentsKind = "BadArguments";
-
 // Runs the method with that index on the arguments (a JSON array, one element per parameter). The value is
 // the result's JSON text ("null" for none); an error's message is the text the page receives.
 Result<std::string> Dispatch(Backend& backend, std::int64_t index, std::string_view argumentsJson);

@@ -15,9 +15,11 @@
 
 namespace zintorel::circuitfile {
 
-// The error kinds of the codec.
-inline constexpr std::string_view CircuitFileEncodeErrorKind = "CircuitFileEncodeError";
-inline constexpr std::string_view CircuitFileDecodeErrorKind = "CircuitFileDecodeError";
+// The kinds of the codec's errors, as `Error::kind`.
+namespace ErrorKind {
+inline constexpr std::string_view CircuitFileEncodeError = "CircuitFileEncodeError";
+inline constexpr std::string_view CircuitFileDecodeError = "CircuitFileDecodeError";
+} // namespace ErrorKind
 
 // One JSON object with no blanks, keys in field order, every field written, absent lists as null.
 // Fails only when a coordinate is not a finite number, which JSON cannot hold.
