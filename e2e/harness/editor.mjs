@@ -7,6 +7,7 @@ import { Origin } from 'selenium-webdriver';
 
 import { METHOD } from './boundMethods.generated.mjs';
 import { decodePng } from './png.mjs';
+import { startSession } from './program.mjs';
 import { TAP_CALLS } from './tap.mjs';
 import { waitFor } from './wait.mjs';
 import * as x11 from './x11.mjs';
@@ -166,4 +167,24 @@ export function editor(driver) {
     createdIds,
     createdId,
   };
+}
+
+/**
+ * Starts a session with its window at this size, opens a new circuit, waits for the palette and installs the
+ * calls recorder: the start of a file whose tests place parts and wires. A failed start stops the session.
+ */
+export async function startEditor({ width, height }) {
+  const session = await startSession();
+  const { driver } = session;
+  const page = editor(driver);
+  try {
+    await driver.manage().window().setRect({ x: 0, y: 0, width, height });
+    await page.clickButton('Novo Circuito');
+    await waitFor(() => page.scene('return scene.cards.length === 11'), { what: 'the palette' });
+    await page.installRecorder();
+  } catch (error) {
+    await session.stop();
+    throw error;
+  }
+  return { session, driver, page };
 }

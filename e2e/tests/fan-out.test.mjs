@@ -9,19 +9,13 @@ import { after, before, test } from 'node:test';
 
 import { Key } from 'selenium-webdriver';
 
-import { METHOD, chooseInDialog, editor, startSession, waitFor } from '../harness/index.mjs';
+import { METHOD, chooseInDialog, startEditor, waitFor } from '../harness/index.mjs';
 
 let session;
 let driver;
 let page;
 before(async () => {
-  session = await startSession();
-  driver = session.driver;
-  page = editor(driver);
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 1200, height: 900 });
-  await page.clickButton('Novo Circuito');
-  await waitFor(() => page.scene('return scene.cards.length === 11'), { what: 'the palette' });
-  await page.installRecorder();
+  ({ session, driver, page } = await startEditor({ width: 1200, height: 900 }));
 });
 after(async () => {
   await session?.stop();

@@ -8,20 +8,14 @@ import { after, before, beforeEach, test } from 'node:test';
 
 import { Key } from 'selenium-webdriver';
 
-import { METHOD, ScriptedBoard, editor, startSession, waitFor } from '../harness/index.mjs';
+import { METHOD, ScriptedBoard, startEditor, waitFor } from '../harness/index.mjs';
 
 let session;
 let driver;
 let page;
 before(async () => {
-  session = await startSession();
-  driver = session.driver;
-  page = editor(driver);
   // Room for every part of every test side by side.
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 1400, height: 950 });
-  await page.clickButton('Novo Circuito');
-  await waitFor(() => page.scene(`return scene.cards.length === 11`), { what: 'the palette' });
-  await page.installRecorder();
+  ({ session, driver, page } = await startEditor({ width: 1400, height: 950 }));
   const screen = await page.scene('return scene.screen');
   assert.ok(screen.width >= 1300 && screen.height >= 850, `canvas of ${JSON.stringify(screen)}`);
 });
