@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { METHOD, startSession, x11 } from '../harness/index.mjs';
+import { METHOD, startSession, typeIntoChooser, x11 } from '../harness/index.mjs';
 
 const CIRCUIT = { circuit_name: 'Meu circuito', nodes: [], components: [], connections: [], node_links: [] };
 
@@ -19,22 +19,6 @@ before(async () => {
 after(async () => {
   await session?.stop();
 });
-
-// Types a full path into the chooser's name field (the save dialog's, or the open dialog's location field)
-// and accepts it. The location field completes names while it reads the folder and may take the first Return
-// for that, as it would a user's; then Return is pressed again.
-async function typeIntoChooser(text, field = 'ctrl+a', { untilClosed = false } = {}) {
-  const chooser = await x11.waitForDialog();
-  await x11.pressKeys(chooser, field);
-  await x11.typeText(chooser, text);
-  for (let attempt = 0; attempt < 5; attempt++) {
-    await x11.pressKeys(chooser, 'Return');
-    if (!untilClosed) return;
-    const closed = await x11.waitForNoDialog(2000).then(() => true, () => false);
-    if (closed) return;
-  }
-  throw new Error('the chooser did not take the typed path');
-}
 
 test('saving a name without an extension writes a .ztl file, and opening it reads it back', { timeout: 60000 }, async () => {
   const saving = session.call(METHOD.SaveFileDialog, ['Meu circuito', CIRCUIT]);

@@ -9,26 +9,26 @@ import path from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { Key, Origin } from 'selenium-webdriver';
+import { Key } from 'selenium-webdriver';
 
-import { METHOD, TAP_CALLS, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, READ_METHODS, TAP_CALLS, chooseInDialog, editor, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 const xdotool = (...args) => promisify(execFile)('xdotool', args, { timeout: 10000 });
 
-const READ_METHODS = [METHOD.ReadNodeState, METHOD.ReadOutputState, METHOD.ReadSourceState];
-
 let session;
 let driver;
+let page;
 before(async () => {
   session = await startSession();
   driver = session.driver;
+  page = editor(driver);
 });
 after(async () => {
   await session?.stop();
 });
 // Every test starts on the start page.
 beforeEach(async () => {
-  if (await exists('.circuit')) await leaveEditor();
+  if (await exists('.circuit')) await page.leaveEditor();
 });
 
 const text = (selector) => driver.executeScript(`return document.querySelector(arguments[0])?.textContent.trim() ?? null`, selector);
@@ -41,34 +41,9 @@ const zoomText = () =>
     const label = app.stage.getChildByLabel('zoomIndicator');
     return label ? label.text : null;`);
 
-async function clickButton(label) {
-  const button = await waitFor(
-    () => driver.executeScript(`return [...document.querySelectorAll('button')].find((b) => b.textContent.includes(arguments[0])) ?? null`, label),
-    { what: `the button "${label}"` },
-  );
-  await button.click();
-}
-
 async function enterNewCircuit() {
-  await clickButton('Novo Circuito');
+  await page.clickButton('Novo Circuito');
   await waitFor(() => zoomText(), { what: 'the editor canvas' });
-}
-
-async function leaveEditor() {
-  await driver.findElement({ css: '.btn-logo' }).click();
-  const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
-  assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
-  await alert.accept();
-  await waitFor(() => exists('.home-container'), { what: 'the start page' });
-}
-
-// Draws one wire with the wire tool: a click on "Nó", then two clicks on the canvas.
-async function drawWire() {
-  const width = await driver.executeScript('return window.innerWidth');
-  const click = (x, y) => driver.actions().move({ origin: Origin.VIEWPORT, x, y }).click().perform();
-  await click(width / 2 - 200 + 25, 55);
-  await click(600, 500);
-  await click(800, 560);
 }
 
 // Counts the read calls that reach the back end during the given time, at the page's message handler
@@ -117,7 +92,7 @@ test('the Home question: cancelled keeps the editor, accepted shows the start pa
   await alert.dismiss();
   assert.equal(await exists('.circuit'), true);
   assert.equal(await exists('.home-container'), false);
-  await leaveEditor();
+  await page.leaveEditor();
   assert.equal(await exists('.circuit'), false);
 });
 
@@ -140,19 +115,19 @@ test('the zoom text reads "100%", follows Ctrl+wheel, and "Centralizar" brings i
   assert.equal(await driver.executeScript('return window.visualViewport ? window.visualViewport.scale : 1'), 1);
 
   const height = await driver.executeScript('return window.innerHeight');
-  await driver.actions().move({ origin: Origin.VIEWPORT, x: 175, y: height - 45 }).click().perform();
+  await page.clickAt({ x: 175, y: height - 45 });
   await waitFor(async () => (await zoomText()) === '100%', { what: 'the zoom text back at 100%' });
 });
 
 test('after leaving and re-entering the editor exactly one level poll runs', { timeout: 60000 }, async () => {
   await enterNewCircuit();
-  await drawWire();
+  await page.drawWire({ x: 600, y: 500 }, { x: 800, y: 560 });
   await waitFor(async () => (await readCallsDuring(300)) > 0, { what: 'the first poll of the drawn wire' });
-  await leaveEditor();
+  await page.leaveEditor();
   assert.equal(await readCallsDuring(500), 0, 'the start page polls nothing');
 
   await enterNewCircuit();
-  await drawWire();
+  await page.drawWire({ x: 600, y: 500 }, { x: 800, y: 560 });
   await waitFor(async () => (await readCallsDuring(300)) > 0, { what: 'the poll of the new wire' });
   // One polled wire at one read every 100 ms: about 20 in two seconds; the old canvas would double it.
   const reads = await readCallsDuring(2000);
@@ -193,33 +168,20 @@ async function countAnswers(methods) {
   return () => driver.executeScript('return window.webkit.messageHandlers.zintorel.__answers');
 }
 
-// Types a path into the file chooser and accepts it; the chooser may first take Return to complete the
-// typed name, so Return is pressed until it closes.
-async function chooseInDialog(file, field) {
-  const chooser = await x11.waitForDialog();
-  await x11.pressKeys(chooser, field);
-  await x11.typeText(chooser, file);
-  for (let attempt = 0; attempt < 5; attempt++) {
-    await x11.pressKeys(chooser, 'Return');
-    if (await x11.waitForNoDialog(2000).then(() => true, () => false)) return;
-  }
-  throw new Error('the chooser did not take the typed path');
-}
-
 test('a circuit with one part of each kind, opened and saved through the dialogs, keeps everything', { timeout: 60000 }, async () => {
   const folder = fs.mkdtempSync(path.join(session.environment.folder, 'circuits-'));
   const opened = path.join(folder, 'todos.ztl');
   fs.writeFileSync(opened, JSON.stringify(ALL_KINDS));
   const answers = await countAnswers([METHOD.AttachNodeToInput, METHOD.AttachNodeToOutput, METHOD.LinkNodes]);
 
-  await clickButton('Abrir Circuito');
+  await page.clickButton('Abrir Circuito');
   await chooseInDialog(opened, 'ctrl+l');
   await waitFor(() => zoomText(), { what: 'the editor with the opened circuit' });
   assert.equal(await titleValue(), 'Todos os tipos');
   assert.equal(await text('.title-box'), '');
   await waitFor(async () => (await answers()) === 6, { what: 'the four attachments and two links' });
 
-  await clickButton('Salvar');
+  await page.clickButton('Salvar');
   await chooseInDialog(path.join(folder, 'copia'), 'ctrl+a');
   const copy = path.join(folder, 'copia.ztl');
   await waitFor(() => fs.existsSync(copy), { what: 'the saved file' });
@@ -238,7 +200,7 @@ test('a circuit with one part of each kind, opened and saved through the dialogs
   assert.deepEqual(rest.sort(), ALL_KINDS.node_links[0].slice(1).sort());
 
   // "Novo Circuito" now rebuilds the saved circuit.
-  await leaveEditor();
+  await page.leaveEditor();
   await enterNewCircuit();
   assert.equal(await titleValue(), 'Todos os tipos');
   assert.equal(await text('.title-box'), '');
@@ -250,14 +212,11 @@ test('a file that cannot be rebuilt leads back to the start page, and the next n
   const circuit = { ...ALL_KINDS, circuit_name: 'Quebrado', node_links: [['1767225600000--2', '1767225600001--0']] };
   fs.writeFileSync(broken, JSON.stringify(circuit));
 
-  await clickButton('Abrir Circuito');
+  await page.clickButton('Abrir Circuito');
   await chooseInDialog(broken, 'ctrl+l');
   await waitFor(async () => (await exists('.home-container')) && !(await exists('.circuit')), { what: 'the start page again' });
   await enterNewCircuit();
   assert.equal(await titleValue(), 'Meu circuito');
   assert.equal(await text('.title-box'), '');
-  const placed = await driver.executeScript(`const app = window.__PIXI_APP__;
-    const circuit = app.stage.getChildByLabel('circuit');
-    return circuit.children.filter((child) => child.label !== 'grid').length;`);
-  assert.equal(placed, 0, 'only the grid lies on the canvas');
+  assert.equal(await page.scene('return scene.placed.length'), 0, 'only the grid lies on the canvas');
 });

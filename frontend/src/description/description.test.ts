@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBackend, settle, type FakeBackend } from '../testing/fakeBackend';
+import { installFakeBackend, settle, type FakeBackend, type MethodName } from '../testing/fakeBackend';
 import { makeTestCanvas, type TestCanvas } from '../testing/testCanvas';
 import { createNotGate } from '../elements/GateElement';
 import { SourceElement } from '../elements/SourceElement';
@@ -53,6 +53,17 @@ describe('circuit description and rebuild', () => {
     vi.useRealTimers();
     vi.restoreAllMocks();
   });
+
+  /** Places the wire with the named call held, deletes it before that call answers, then lets the call answer. */
+  async function placeAndDeleteWhileHeld(manager: TestCanvas['manager'], wire: WireNode, held: MethodName): Promise<void> {
+    backend.hold(held);
+    manager.addToCanvas(wire, { x: 0, y: 0 }, true);
+    await settle();
+    manager.select([wire]);
+    manager.deleteSelection();
+    backend.release();
+    await settle();
+  }
 
   it('rebuilds a circuit and describes it back the same, under the same ids and positions', async () => {
     const circuit = CircuitFile.createFrom(sampleCircuit());
@@ -111,14 +122,7 @@ describe('circuit description and rebuild', () => {
     const { manager } = canvas;
     const source = new SourceElement();
     manager.addToCanvas(source, { x: 0, y: 0 }, true);
-    backend.hold('AttachNodeToOutput');
-    const wire = new WireNode({ x: 100, y: 40 }, { x: 200, y: 40 });
-    manager.addToCanvas(wire, { x: 0, y: 0 }, true);
-    await settle();
-    manager.select([wire]);
-    manager.deleteSelection();
-    backend.release();
-    await settle();
+    await placeAndDeleteWhileHeld(manager, new WireNode({ x: 100, y: 40 }, { x: 200, y: 40 }), 'AttachNodeToOutput');
     expect(manager.connectionManager.getConnections()).toHaveLength(1);
     const description = manager.generateCircuitDescription();
     expect(description.connections).toEqual([]);
@@ -131,14 +135,7 @@ describe('circuit description and rebuild', () => {
     const first = new WireNode({ x: 0, y: 0 }, { x: 100, y: 0 });
     manager.addToCanvas(first, { x: 0, y: 0 }, true);
     await settle();
-    backend.hold('LinkNodes');
-    const second = new WireNode({ x: 101, y: 0 }, { x: 200, y: 0 });
-    manager.addToCanvas(second, { x: 0, y: 0 }, true);
-    await settle();
-    manager.select([second]);
-    manager.deleteSelection();
-    backend.release();
-    await settle();
+    await placeAndDeleteWhileHeld(manager, new WireNode({ x: 101, y: 0 }, { x: 200, y: 0 }), 'LinkNodes');
     expect(manager.connectionManager.getNodeLinks()).toHaveLength(1);
     const description = manager.generateCircuitDescription();
     expect(description.node_links).toEqual([[manager.getManagedElement(first).id]]);

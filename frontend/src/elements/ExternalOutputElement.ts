@@ -1,9 +1,10 @@
 import { Container, Graphics, Text } from 'pixi.js';
 import { AssociateExternalOutput, CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { lampIcon, makeCaption, showLamp } from './componentPictures';
+import { lampIcon, showLamp } from './componentPictures';
 import {
   associateBoardPin,
+  boardPinCaption,
   clearTerminal,
   lampInput,
   openDialogWhenSelected,
@@ -30,7 +31,7 @@ export class ExternalOutputElement {
   constructor() {
     this.id = CreateOutput();
     this.draw();
-    this.text = makeCaption(['Selecione', 'um', 'dispositivo']);
+    this.text = boardPinCaption();
     this.input = lampInput(this);
     this.element.addChild(this.graphics, this.text, this.input.element);
     this.setEvents();

@@ -7,9 +7,10 @@ import {
   type LevelWord,
 } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { makeCaption, showSourceBox, sourceBoxIcon } from './componentPictures';
+import { showSourceBox, sourceBoxIcon } from './componentPictures';
 import {
   associateBoardPin,
+  boardPinCaption,
   clearTerminal,
   openDialogWhenSelected,
   pollLevel,
@@ -40,7 +41,7 @@ export class ExternalSourceElement {
   constructor() {
     this.id = CreateSource();
     this.draw();
-    this.text = makeCaption(['Selecione', 'um', 'dispositivo']);
+    this.text = boardPinCaption();
     this.output = sourceOutput(this);
     this.element.addChild(this.graphics, this.text, this.output.element);
     void this.setEvents();

@@ -6,16 +6,9 @@ import { ConnectionManager } from '../connections/ConnectionManager';
 import { modalStore } from '../stores/modalStore.svelte';
 import { WireNode } from '../wires/WireNode';
 import { ClockSourceElement } from './ClockSourceElement';
+import { COMPONENT_MAKERS } from './componentMakers';
 import { ExternalOutputElement } from './ExternalOutputElement';
 import { ExternalSourceElement } from './ExternalSourceElement';
-import {
-  createAndGate,
-  createNandGate,
-  createNorGate,
-  createNotGate,
-  createOrGate,
-  createXorGate,
-} from './GateElement';
 import { OutputElement } from './OutputElement';
 import { SourceElement } from './SourceElement';
 
@@ -30,27 +23,27 @@ beforeEach(() => {
 
 describe('building a component', () => {
   it.each([
-    ['switch source', () => new SourceElement(), ['CreateSource'], 'LOW'],
-    ['pulse source', () => new ClockSourceElement(), ['CreateSource'], 'LOW'],
-    ['external source', () => new ExternalSourceElement(), ['CreateSource', 'SetSourceState'], 'UNKNOWN'],
-    ['lamp', () => new OutputElement(), ['CreateOutput'], 'UNKNOWN'],
-    ['external output', () => new ExternalOutputElement(), ['CreateOutput'], 'UNKNOWN'],
-  ])('a %s issues its create call first and starts at its level', async (_kind, build, names, state) => {
-    const component = build();
+    ['SOURCE', ['CreateSource'], 'LOW'],
+    ['CLOCK_SOURCE', ['CreateSource'], 'LOW'],
+    ['EXTERNAL_SOURCE', ['CreateSource', 'SetSourceState'], 'UNKNOWN'],
+    ['OUTPUT', ['CreateOutput'], 'UNKNOWN'],
+    ['EXTERNAL_OUTPUT', ['CreateOutput'], 'UNKNOWN'],
+  ] as const)('a %s issues its create call first and starts at its level', async (kind, names, state) => {
+    const component = COMPONENT_MAKERS[kind]();
     await settle();
     expect(backend.names()).toEqual(names);
     expect(component.state).toBe(state);
   });
 
   it.each([
-    [createNotGate, 'NOT', [[0, 40]], [100, 40]],
-    [createAndGate, 'AND', [[0, 20], [0, 60]], [100, 40]],
-    [createOrGate, 'OR', [[0, 20], [0, 60]], [100, 40]],
-    [createNandGate, 'NAND', [[0, 20], [0, 60]], [120, 40]],
-    [createNorGate, 'NOR', [[0, 20], [0, 60]], [120, 40]],
-    [createXorGate, 'XOR', [[0, 20], [0, 60]], [100, 40]],
-  ])('%o makes a %s gate with its terminals in place', (factory, kind, inputs, output) => {
-    const gate = factory();
+    ['NOT', [[0, 40]], [100, 40]],
+    ['AND', [[0, 20], [0, 60]], [100, 40]],
+    ['OR', [[0, 20], [0, 60]], [100, 40]],
+    ['NAND', [[0, 20], [0, 60]], [120, 40]],
+    ['NOR', [[0, 20], [0, 60]], [120, 40]],
+    ['XOR', [[0, 20], [0, 60]], [100, 40]],
+  ] as const)('the %s maker makes its gate with its terminals in place', (kind, inputs, output) => {
+    const gate = COMPONENT_MAKERS[kind]();
     expect(backend.calls).toEqual([{ name: 'CreateGate', args: [kind] }]);
     expect(gate.type).toBe(kind);
     const place = (t: { element: { x: number; y: number } }) => [t.element.x, t.element.y];
@@ -263,7 +256,7 @@ describe('deleting a gate', () => {
   it('detaches its inputs together and its output only after both answered', async () => {
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const manager = new ConnectionManager();
-    const gate = createAndGate();
+    const gate = COMPONENT_MAKERS.AND();
     const wires = [0, 1, 2].map(() => new WireNode({ x: 0, y: 0 }, { x: 1, y: 1 }));
     await manager.addConnection(wires[0], gate.inputs[0]);
     await manager.addConnection(wires[1], gate.inputs[1]);
@@ -285,7 +278,7 @@ describe('deleting a gate', () => {
   });
 
   it('sends nothing for terminals that were never attached', async () => {
-    const gate = createNotGate();
+    const gate = COMPONENT_MAKERS.NOT();
     await gate.clear();
     expect(backend.names()).toEqual(['CreateGate']);
   });

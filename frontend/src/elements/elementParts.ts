@@ -4,7 +4,7 @@ import type { Container, Text } from 'pixi.js';
 import type { LevelWord } from '../backend/backendBindings';
 import { answeredId } from '../backend/callGate';
 import { modalStore, type ModalCallback, type ModalResult, type ModalType } from '../stores/modalStore.svelte';
-import { readDecimal } from './componentPictures';
+import { makeCaption, readDecimal } from './componentPictures';
 import { Terminal } from './Terminal';
 import type { TerminalOwner } from './terminalTypes';
 
@@ -74,6 +74,11 @@ export function openDialogWhenSelected(owner: Selectable, type: ModalType, onRes
 /** What binding to a board pin needs of an element: its id and the caption that shows the pin. */
 export interface PinBound extends TerminalOwner {
   readonly text: Text;
+}
+
+/** The caption of an element bound to a board pin, until the board-pin dialog has chosen one. */
+export function boardPinCaption(): Text {
+  return makeCaption(['Selecione', 'um', 'dispositivo']);
 }
 
 /**
