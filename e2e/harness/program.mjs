@@ -58,7 +58,43 @@ function ownEnvironment() {
 
 function removeOwned(environment) {
   if (!ownedFolders.delete(environment.folder)) return;
-  fs.rmSync(environment.folder, { recursive: true, force: true });
+  return removeEnvironment(environment);
+}
+
+// The processes still running in an environment: the web engine's helper processes of a program that has
+// ended outlive it for a moment and keep writing into its cache folder.
+function processesOf(environment) {
+  const mark = `XDG_RUNTIME_DIR=${environment.env.XDG_RUNTIME_DIR}\0`;
+  const pids = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      if (`${fs.readFileSync(`/proc/${entry}/environ`, 'latin1')}\0`.includes(mark)) pids.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return pids;
+}
+
+// Removes an environment's folders once every process that still runs in it has ended (those left after
+// 10 s are killed).
+export async function removeEnvironment(environment) {
+  const ended = await waitFor(() => processesOf(environment).length === 0, { timeoutMs: 10000 }).then(
+    () => true,
+    () => false,
+  );
+  if (!ended) {
+    for (const pid of processesOf(environment)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // gone meanwhile
+      }
+    }
+    await waitFor(() => processesOf(environment).length === 0, { timeoutMs: 10000, what: 'the processes of a stopped program' });
+  }
+  fs.rmSync(environment.folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
 }
 
 // Gathers a child's output as text and lets a test wait for a line.
@@ -121,7 +157,7 @@ export async function startProgram({ environment, waitForPort = true } = {}) {
       await endProcess(child.pid, exited);
       await exited;
       await waitForPortClosed(DEVICE_PORT);
-      removeOwned(environment);
+      await removeOwned(environment);
     },
   };
   if (waitForPort) {
@@ -189,7 +225,7 @@ export async function startSession({ environment } = {}) {
         await endProcess(programPid, gone);
       }
       await waitForPortClosed(DEVICE_PORT);
-      removeOwned(environment);
+      await removeOwned(environment);
     },
   };
   return session;

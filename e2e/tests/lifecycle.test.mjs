@@ -4,9 +4,7 @@ import assert from 'node:assert/strict';
 import net from 'node:net';
 import { test } from 'node:test';
 
-import fs from 'node:fs';
-
-import { DEVICE_PORT, METHOD, freshEnvironment, portIsOpen, startProgram, startSession, waitForPortClosed, x11 } from '../harness/index.mjs';
+import { DEVICE_PORT, METHOD, freshEnvironment, portIsOpen, removeEnvironment, startProgram, startSession, waitForPortClosed, x11 } from '../harness/index.mjs';
 
 const LOG_LINE = /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /m;
 
@@ -39,7 +37,7 @@ test('without a D-Bus session bus a second start ends all the same', { timeout: 
     assert.ok(await portIsOpen(DEVICE_PORT));
   } finally {
     await first.stop();
-    fs.rmSync(environment.folder, { recursive: true, force: true });
+    await removeEnvironment(environment);
   }
 });
 
