@@ -2,7 +2,8 @@
 // open dialog (time from the dialog's answer until the canvas shows the settled levels, with the longest
 // block of the page's thread, which holds the placement, apart), the level poll's script time per tick, and
 // the frame rate with the poll running against the poll stopped, and with the poll running while every
-// switch flips twice a second.
+// switch flips twice a second, and with the poll running while the pointer moves over the canvas; and the time
+// spent drawing per frame.
 //
 // PAGE_BENCH_PROGRAMS="base=/path/to/zintorel,new=/path/to/other" measures several builds in one run, one
 // after the other; without it the program of ZINTOREL_PROGRAM is measured. PAGE_BENCH_ROUNDS (3) opens per
@@ -53,7 +54,7 @@ function circuit(units) {
 // stop and restart it, and watches the opening of the editor.
 const PROBES = `
   if (window.__bench) return;
-  const bench = (window.__bench = { ticks: [], poll: null });
+  const bench = (window.__bench = { ticks: [], poll: null, renderMs: 0 });
   const setIntervalOriginal = window.setInterval.bind(window);
   bench.setIntervalOriginal = setIntervalOriginal;
   window.setInterval = function (fn, ms, ...rest) {
@@ -77,7 +78,9 @@ const PROBES = `
       renderer.render = (...args) => {
         const begin = performance.now();
         const result = render(...args);
-        if (open.settled === null) open.longestRender = Math.max(open.longestRender, performance.now() - begin);
+        const took = performance.now() - begin;
+        bench.renderMs += took;
+        if (open.settled === null) open.longestRender = Math.max(open.longestRender, took);
         return result;
       };
     }
@@ -139,6 +142,18 @@ const PROBES = `
     }, 500);
   };
   bench.stopFlipping = () => clearInterval(bench.flipping);
+  // Moves the pointer over the canvas every 8 ms, back and forth across it, as a user's mouse would.
+  bench.startMoving = () => {
+    const canvas = window.__PIXI_APP__.canvas;
+    let step = 0;
+    bench.moving = setIntervalOriginal(() => {
+      const box = canvas.getBoundingClientRect();
+      const along = (step++ % 200) / 200;
+      const init = { clientX: box.left + box.width * along, clientY: box.top + box.height * (0.25 + along / 2), pointerId: 1, pointerType: 'mouse', isPrimary: true, bubbles: true };
+      canvas.dispatchEvent(new PointerEvent('pointermove', init));
+    }, 8);
+  };
+  bench.stopMoving = () => clearInterval(bench.moving);
   // Frames drawn in a window of the given length, ended by a timer (a page too busy to draw still ends it).
   bench.frames = (ms, done) => {
     const times = [];
@@ -149,14 +164,16 @@ const PROBES = `
       requestAnimationFrame(frame);
     };
     const start = performance.now();
+    const renderStart = bench.renderMs;
     requestAnimationFrame(frame);
     setTimeout(() => {
       running = false;
       const end = performance.now();
+      const render = times.length ? (bench.renderMs - renderStart) / times.length : 0;
       const marks = [start, ...times, end];
       let longest = 0;
       for (let i = 1; i < marks.length; i++) longest = Math.max(longest, marks[i] - marks[i - 1]);
-      done({ fps: (times.length * 1000) / (end - start), longest });
+      done({ fps: (times.length * 1000) / (end - start), longest, render });
     }, ms);
   };
 `;
@@ -181,7 +198,7 @@ async function measure({ label, program }) {
   fs.writeFileSync(file, JSON.stringify(circuit(UNITS)));
   const exists = (selector) => driver.executeScript('return document.querySelector(arguments[0]) !== null', selector);
   const opens = [];
-  const frames = { on: [], off: [], flipping: [] };
+  const frames = { on: [], off: [], flipping: [], moving: [] };
   const ticks = [];
   let bareIssue = [];
   try {
@@ -240,7 +257,11 @@ async function measure({ label, program }) {
       for (let repeat = 0; repeat < 2; repeat++) {
         frames.flipping.push(await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS));
       }
-      await driver.executeScript('window.__bench.stopFlipping(); window.__bench.stopPoll()');
+      await driver.executeScript('window.__bench.stopFlipping()');
+      // Frame rate with the poll running while the pointer moves over the canvas.
+      await driver.executeScript('window.__bench.startMoving()');
+      frames.moving.push(await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS));
+      await driver.executeScript('window.__bench.stopMoving(); window.__bench.stopPoll()');
       // What the call function alone costs to issue as many reads as the poll makes, with the poll stopped.
       const node = await session.callValue(METHOD.CreateNode, []);
       bareIssue.push(
@@ -279,6 +300,9 @@ async function measure({ label, program }) {
     fpsOff: fps(frames.off),
     longestOn: longest(frames.on),
     longestOff: longest(frames.off),
+    renderOff: median(frames.off.map((entry) => entry.render)),
+    fpsMoving: fps(frames.moving),
+    longestMoving: longest(frames.moving),
     fpsFlipping: fps(frames.flipping),
     longestFlipping: longest(frames.flipping),
   };
@@ -287,12 +311,13 @@ async function measure({ label, program }) {
 const results = [];
 for (const entry of programs) results.push(await measure(entry));
 console.log(`\npage benchmark, ${UNITS * 6} elements, medians of ${ROUNDS} rounds`);
-console.log('| build | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('| build | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing | frames/s, longest frame: poll on, pointer moving | drawing per frame, poll off |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of results) {
   console.log(
     `| ${r.label} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${ms(r.render)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
       `${r.bareIssue.toFixed(1)} ms | ${r.fpsOn.toFixed(1)} / ${r.fpsOff.toFixed(1)} (${((r.fpsOn / r.fpsOff) * 100).toFixed(0)} %) | ` +
-      `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} |`,
+      `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} | ` +
+      `${r.fpsMoving.toFixed(1)}, ${ms(r.longestMoving)} | ${r.renderOff.toFixed(1)} ms |`,
   );
 }

@@ -165,6 +165,20 @@ describe('CanvasManager', () => {
       expect(canvas.manager.offset()).toEqual({ x: 0, y: 0 });
       expect(gate.getElement().position).toMatchObject({ x: 10, y: 20 });
     });
+
+    it('draws only the elements on the screen, following the view in the same frame', () => {
+      const near = createAndGate();
+      const far = createAndGate();
+      const wire = new WireNode({ x: -100, y: 300 }, { x: 5100, y: 300 });
+      canvas.manager.addToCanvas(near, { x: 10, y: 20 }, true);
+      canvas.manager.addToCanvas(far, { x: 5000, y: 20 }, true);
+      canvas.manager.addToCanvas(wire, { x: 0, y: 0 }, true);
+      canvas.frame();
+      expect([near, far, wire].map((element) => element.getElement().culled)).toEqual([false, true, false]);
+      canvas.manager.incrementOffset(-4990, 0);
+      canvas.frame();
+      expect([near, far, wire].map((element) => element.getElement().culled)).toEqual([true, false, false]);
+    });
   });
 
   describe('selection', () => {

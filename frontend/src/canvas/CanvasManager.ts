@@ -1,4 +1,4 @@
-import { Container, type Application, type Bounds } from 'pixi.js';
+import { Container, Culler, type Application, type Bounds } from 'pixi.js';
 import { ConnectionManager } from '../connections/ConnectionManager';
 import { endCanvasVisit } from '../backend/callGate';
 import { generateCircuitDescription } from '../description/generateCircuitDescription';
@@ -105,6 +105,8 @@ export class CanvasManager {
       this.lastOffset = { x: offset.x, y: offset.y };
       for (const wrapper of this.canvasElements) wrapper.adjustOffset(offset);
     }
+    // Only what falls on the screen is drawn: most of a large circuit lies outside the view.
+    Culler.shared.cull(this.canvasContainer, this.app.screen, false);
   };
 
   /** Every 100 ms every placed element asks for its level; nothing waits for the answers. */
@@ -142,6 +144,7 @@ export class CanvasManager {
   elementToCanvas(element: PlacedElement, position: WorldPoint, fileId?: string): CanvasElement {
     const wrapper = new CanvasElement(element, position, this.scale(), this.offset(), this.app.stage, fileId);
     this.canvasElements.push(wrapper);
+    element.getElement().cullable = true;
     this.canvasContainer.addChild(element.getElement());
     if (fileId === undefined) circuitStore.setChanged();
     return wrapper;
