@@ -26,7 +26,8 @@ using namespace zintorel::circuitfile;
 // UTF-8 in its texts and must write the same bytes both times; one made of arbitrary bytes writes each
 // invalid byte as \ufffd the first time and the character itself after reading, so it must reach the same
 // record and the same bytes from its second writing on.
-enum class Texts { Read, Arbitrary };
+enum class Texts { Read,
+    Arbitrary };
 
 std::string Written(CircuitFile const& circuit)
 {

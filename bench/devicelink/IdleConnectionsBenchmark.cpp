@@ -232,8 +232,8 @@ double ServeOneBoard(std::uint16_t port)
         stream.async_handshake("127.0.0.1:" + std::to_string(port), "/", [&](beast::error_code ec) {
             if (ec)
                 return;
-            stream.async_ping({}, [](beast::error_code) { });
-            stream.async_read(buffer, [](beast::error_code, std::size_t) { });
+            stream.async_ping({}, [](beast::error_code) {});
+            stream.async_read(buffer, [](beast::error_code, std::size_t) {});
         });
     });
     ioContext.run_for(BoardBound + std::chrono::seconds { 1 });

@@ -147,8 +147,7 @@ int main(int argc, char** argv)
 
     std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
     std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
-    for (int bits : { 8, 64, 512 })
-    {
+    for (int bits : { 8, 64, 512 }) {
         PrintAdder("indexed", bits, indexed::RunAdder(bits));
         if (bits <= plainMaxBits)
             PrintAdder("plain", bits, plain::RunAdder(bits));

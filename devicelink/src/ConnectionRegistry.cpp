@@ -9,7 +9,8 @@ namespace {
 
 Error ConnectionNotFound(ConnectionId connectionId)
 {
-    return Error { std::string(ErrorKind::ConnectionNotFound),
+    return Error {
+        std::string(ErrorKind::ConnectionNotFound),
         "no device connection with id " + std::to_string(connectionId),
         { { std::string(ErrorFieldName::ConnectionId), connectionId } },
     };

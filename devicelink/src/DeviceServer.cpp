@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
 #include <new>
-#include <chrono>
 #include <string_view>
 #include <system_error>
 #include <thread>

@@ -685,7 +685,7 @@ TEST(DeviceServer, AnEmptyHostListensOnEveryInterface)
         TestBoard board(server.BoundPort());
         board.SendText("READING 1:HIGH");
         EXPECT_TRUE(store->WaitUntil([&] { return store->GetConnectionPinReadings(0).HasValue()
-                                                 && store->GetConnectionPinReadings(0).Value().contains(1); }));
+                                               && store->GetConnectionPinReadings(0).Value().contains(1); }));
     }
     EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
     server.Shutdown();

@@ -19,7 +19,10 @@ const ROUNDS = Number(process.env.BRIDGE_ROUNDS ?? 3);
 const BURST = Number(process.env.BRIDGE_BURST ?? 10000);
 const BURST_REPEATS = 5;
 const SEQUENTIAL = Number(process.env.BRIDGE_SEQUENTIAL ?? 2000);
-const POLLS = (process.env.BRIDGE_POLLS ?? '2500,5000,20000').split(',').map(Number).filter((n) => n > 0);
+const POLLS = (process.env.BRIDGE_POLLS ?? '2500,5000,20000')
+  .split(',')
+  .map(Number)
+  .filter((n) => n > 0);
 const POLL_SECONDS = Number(process.env.BRIDGE_POLL_SECONDS ?? 3);
 const PROGRAMS = (process.env.BRIDGE_PROGRAMS ?? `program=${programPath()}`).split(',').map((entry) => {
   const at = entry.indexOf('=');
@@ -212,11 +215,19 @@ for (let round = 1; round <= ROUNDS; round++) {
 console.log(`medians of ${ROUNDS} rounds`);
 const row = (pick) => PROGRAMS.map((program) => `${program.name} ${pick(results[program.name])}`).join(' | ');
 console.log(`  burst of ${BURST}, all answered (ms): ${row((rounds) => median(rounds.map((r) => r.burst.elapsed)).toFixed(1))}`);
-console.log(`  burst CPU per call, program/web (µs): ${row((rounds) => `${median(rounds.map((r) => r.burst.programUs)).toFixed(1)}/${median(rounds.map((r) => r.burst.webUs)).toFixed(1)}`)}`);
-console.log(`  ${SEQUENTIAL} calls one at a time, µs per call: ${row((rounds) => ((median(rounds.map((r) => r.sequential.elapsed)) / SEQUENTIAL) * 1000).toFixed(0))}`);
+console.log(
+  `  burst CPU per call, program/web (µs): ${row((rounds) => `${median(rounds.map((r) => r.burst.programUs)).toFixed(1)}/${median(rounds.map((r) => r.burst.webUs)).toFixed(1)}`)}`,
+);
+console.log(
+  `  ${SEQUENTIAL} calls one at a time, µs per call: ${row((rounds) => ((median(rounds.map((r) => r.sequential.elapsed)) / SEQUENTIAL) * 1000).toFixed(0))}`,
+);
 for (const count of POLLS) {
   const key = `poll${count}`;
   console.log(`  poll of ${count}, carried (%): ${row((rounds) => median(rounds.map((r) => (r[key].carried / r[key].offered) * 100)).toFixed(1))}`);
-  console.log(`  poll of ${count}, median/p99 latency (ms): ${row((rounds) => `${median(rounds.map((r) => r[key].median)).toFixed(1)}/${median(rounds.map((r) => r[key].p99)).toFixed(1)}`)}`);
-  console.log(`  poll of ${count}, CPU per call, program/web (µs): ${row((rounds) => `${median(rounds.map((r) => r[key].programUs)).toFixed(1)}/${median(rounds.map((r) => r[key].webUs)).toFixed(1)}`)}`);
+  console.log(
+    `  poll of ${count}, median/p99 latency (ms): ${row((rounds) => `${median(rounds.map((r) => r[key].median)).toFixed(1)}/${median(rounds.map((r) => r[key].p99)).toFixed(1)}`)}`,
+  );
+  console.log(
+    `  poll of ${count}, CPU per call, program/web (µs): ${row((rounds) => `${median(rounds.map((r) => r[key].programUs)).toFixed(1)}/${median(rounds.map((r) => r[key].webUs)).toFixed(1)}`)}`,
+  );
 }

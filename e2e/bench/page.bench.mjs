@@ -37,7 +37,14 @@ function circuit(units) {
     components.push({ id: id('s', u), type: 'SOURCE', position: { x, y } });
     components.push({ id: id('g', u), type: 'NOT', position: { x: x + 160, y } });
     components.push({ id: id('o', u), type: 'OUTPUT', position: { x: x + 400, y } });
-    const wire = (kind, from, to) => nodes.push({ id: id(kind, u), points: [{ x: x + from, y: y + 40 }, { x: x + to, y: y + 40 }] });
+    const wire = (kind, from, to) =>
+      nodes.push({
+        id: id(kind, u),
+        points: [
+          { x: x + from, y: y + 40 },
+          { x: x + to, y: y + 40 },
+        ],
+      });
     wire('w', 100, 160);
     wire('a', 260, 330);
     wire('b', 330, 400);
@@ -215,17 +222,31 @@ async function measure({ label, program }) {
       await x11.typeText(chooser, file);
       for (let attempt = 0; attempt < 5; attempt++) {
         await x11.pressKeys(chooser, 'Return');
-        if (await x11.waitForNoDialog(2000).then(() => true, () => false)) break;
+        if (
+          await x11.waitForNoDialog(2000).then(
+            () => true,
+            () => false,
+          )
+        )
+          break;
       }
-      const open = await waitFor(
-        () => driver.executeScript('const o = window.__bench.open; return o.settled !== null ? o : null'),
-        { timeoutMs: 120000, intervalMs: 200, what: 'the opened circuit to settle' },
-      ).catch(async (error) => {
-        console.log(JSON.stringify(await driver.executeScript(`const o = window.__bench.open;
+      const open = await waitFor(() => driver.executeScript('const o = window.__bench.open; return o.settled !== null ? o : null'), {
+        timeoutMs: 120000,
+        intervalMs: 200,
+        what: 'the opened circuit to settle',
+      }).catch(async (error) => {
+        console.log(
+          JSON.stringify(
+            await driver.executeScript(
+              `const o = window.__bench.open;
           const stage = window.__PIXI_APP__.stage;
           const placed = (stage.getChildByLabel('circuit') ?? stage.children[0]).children;
           let green = 0; for (let u = 0; u < arguments[0]; u++) green += window.__bench.fill(placed[1 + 3 * u + 2].children[0]) === 0x00ff00;
-          return { ...o, children: placed.length, green, now: performance.now() };`, UNITS)));
+          return { ...o, children: placed.length, green, now: performance.now() };`,
+              UNITS,
+            ),
+          ),
+        );
         throw error;
       });
       opens.push({
@@ -278,7 +299,14 @@ async function measure({ label, program }) {
         ),
       );
       await driver.findElement({ css: '.btn-logo' }).click();
-      const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
+      const alert = await waitFor(
+        () =>
+          driver
+            .switchTo()
+            .alert()
+            .catch(() => null),
+        { what: 'the Home question' },
+      );
       await alert.accept();
     }
   } finally {
@@ -311,7 +339,9 @@ async function measure({ label, program }) {
 const results = [];
 for (const entry of programs) results.push(await measure(entry));
 console.log(`\npage benchmark, ${UNITS * 6} elements, medians of ${ROUNDS} rounds`);
-console.log('| build | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing | frames/s, longest frame: poll on, pointer moving | drawing per frame, poll off |');
+console.log(
+  '| build | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing | frames/s, longest frame: poll on, pointer moving | drawing per frame, poll off |',
+);
 console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of results) {
   console.log(

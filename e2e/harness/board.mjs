@@ -34,7 +34,10 @@ export class ScriptedBoard {
   }
 
   async waitForCommand(command, timeoutMs = 10000) {
-    await waitFor(() => this.commands.includes(command), { timeoutMs, what: `the command "${command}" (received: ${this.commands.slice(-5).join(' | ')})` });
+    await waitFor(() => this.commands.includes(command), {
+      timeoutMs,
+      what: `the command "${command}" (received: ${this.commands.slice(-5).join(' | ')})`,
+    });
   }
 
   close() {

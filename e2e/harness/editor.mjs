@@ -30,7 +30,10 @@ export async function typeIntoChooser(text, field = 'ctrl+a', { untilClosed = fa
   for (let attempt = 0; attempt < 5; attempt++) {
     await x11.pressKeys(chooser, 'Return');
     if (!untilClosed) return;
-    const closed = await x11.waitForNoDialog(2000).then(() => true, () => false);
+    const closed = await x11.waitForNoDialog(2000).then(
+      () => true,
+      () => false,
+    );
     if (closed) return;
   }
   throw new Error('the chooser did not take the typed path');
@@ -74,7 +77,14 @@ export function editor(driver) {
     const before = await scene('return scene.placed.length');
     const card = await scene('return scene.cards.find((c) => c.label === arguments[0])', label);
     assert.ok(card, `a card "${label}"`);
-    await driver.actions().move(at(card.x, card.y)).press().move(at((card.x + x) / 2, (card.y + y) / 2)).move(at(x, y)).release().perform();
+    await driver
+      .actions()
+      .move(at(card.x, card.y))
+      .press()
+      .move(at((card.x + x) / 2, (card.y + y) / 2))
+      .move(at(x, y))
+      .release()
+      .perform();
     await waitFor(() => scene('return scene.placed.length === arguments[0]', before + 1), { what: `the dropped "${label}"` });
     return before;
   }
@@ -104,7 +114,14 @@ export function editor(driver) {
   // The Home button and its question accepted: back on the start page.
   async function leaveEditor() {
     await driver.findElement({ css: '.btn-logo' }).click();
-    const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
+    const alert = await waitFor(
+      () =>
+        driver
+          .switchTo()
+          .alert()
+          .catch(() => null),
+      { what: 'the Home question' },
+    );
     assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
     await alert.accept();
     await waitFor(() => driver.executeScript(`return document.querySelector('.home-container') !== null`), { what: 'the start page' });

@@ -23,10 +23,13 @@ export async function windowsNamed(pattern) {
 }
 
 export async function waitForWindow(pattern, timeoutMs = 20000) {
-  const ids = await waitFor(async () => {
-    const found = await windowsNamed(pattern);
-    return found.length > 0 ? found : null;
-  }, { timeoutMs, what: `a window named ${pattern}` });
+  const ids = await waitFor(
+    async () => {
+      const found = await windowsNamed(pattern);
+      return found.length > 0 ? found : null;
+    },
+    { timeoutMs, what: `a window named ${pattern}` },
+  );
   return ids[ids.length - 1];
 }
 
@@ -48,7 +51,13 @@ export async function displayGeometry() {
 // The window manager's state atoms of the window (for example _NET_WM_STATE_MAXIMIZED_VERT).
 export async function windowStates(id) {
   const { stdout } = await run('xprop', ['-id', id, '_NET_WM_STATE'], { timeout: 10000 });
-  return stdout.split('=')[1]?.split(',').map((atom) => atom.trim()).filter(Boolean) ?? [];
+  return (
+    stdout
+      .split('=')[1]
+      ?.split(',')
+      .map((atom) => atom.trim())
+      .filter(Boolean) ?? []
+  );
 }
 
 // Presses keys in the window as a user would, after giving it the focus.
@@ -69,10 +78,13 @@ export async function dialogs() {
 }
 
 export async function waitForDialog(timeoutMs = 20000) {
-  const found = await waitFor(async () => {
-    const open = await dialogs();
-    return open.length > 0 ? open : null;
-  }, { timeoutMs, what: 'a dialog' });
+  const found = await waitFor(
+    async () => {
+      const open = await dialogs();
+      return open.length > 0 ? open : null;
+    },
+    { timeoutMs, what: 'a dialog' },
+  );
   return found[found.length - 1];
 }
 

@@ -18,10 +18,13 @@ after(async () => {
 });
 
 test('the board is listed with what it announced', { timeout: 30000 }, async () => {
-  const devices = await waitFor(async () => {
-    const listed = await session.callValue(METHOD.ListConnectedDevices, []);
-    return listed?.['0']?.GPIO ? listed : null;
-  }, { what: 'the board in the device list' });
+  const devices = await waitFor(
+    async () => {
+      const listed = await session.callValue(METHOD.ListConnectedDevices, []);
+      return listed?.['0']?.GPIO ? listed : null;
+    },
+    { what: 'the board in the device list' },
+  );
   assert.deepEqual(devices, { 0: { Name: 'Placa de teste', GPIO: '2,4,13' } });
 });
 

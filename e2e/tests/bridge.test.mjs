@@ -108,7 +108,10 @@ test('calls made together answer each to its own promise, a dialog among them ho
   assert.equal(badRead.ok, false);
   assert.match(badRead.error, /ReadSourceState/);
   assert.ok(laterNode.value > source.value, 'the second node is made after the source');
-  assert.deepEqual(reads, [{ ok: true, value: 'UNKNOWN' }, { ok: true, value: 'LOW' }]);
+  assert.deepEqual(reads, [
+    { ok: true, value: 'UNKNOWN' },
+    { ok: true, value: 'LOW' },
+  ]);
 
   // Both dialogs were asked for; each answers its own call once cancelled.
   await x11.pressKeys(chooser, 'Escape');

@@ -87,7 +87,14 @@ test('a new circuit is "Meu circuito" without "*"; a changed title gets "*" and 
 test('the Home question: cancelled keeps the editor, accepted shows the start page', { timeout: 60000 }, async () => {
   await enterNewCircuit();
   await driver.findElement({ css: '.btn-logo' }).click();
-  const alert = await waitFor(() => driver.switchTo().alert().catch(() => null), { what: 'the Home question' });
+  const alert = await waitFor(
+    () =>
+      driver
+        .switchTo()
+        .alert()
+        .catch(() => null),
+    { what: 'the Home question' },
+  );
   assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
   await alert.dismiss();
   assert.equal(await exists('.circuit'), true);
@@ -106,10 +113,13 @@ test('the zoom text reads "100%", follows Ctrl+wheel, and "Centralizar" brings i
   await xdotool('keydown', 'ctrl');
   await xdotool('click', '--repeat', '3', '--delay', '50', '4');
   await xdotool('keyup', 'ctrl');
-  const zoomed = await waitFor(async () => {
-    const shown = await zoomText();
-    return shown !== '100%' ? shown : null;
-  }, { what: 'a changed zoom text' });
+  const zoomed = await waitFor(
+    async () => {
+      const shown = await zoomText();
+      return shown !== '100%' ? shown : null;
+    },
+    { what: 'a changed zoom text' },
+  );
   assert.match(zoomed, /^\d+%$/);
   // Ctrl+wheel zooms the canvas, never the page itself.
   assert.equal(await driver.executeScript('return window.visualViewport ? window.visualViewport.scale : 1'), 1);
@@ -138,11 +148,41 @@ const KINDS = ['NOT', 'AND', 'OR', 'NAND', 'NOR', 'XOR', 'SOURCE', 'EXTERNAL_SOU
 const ALL_KINDS = {
   circuit_name: 'Todos os tipos',
   nodes: [
-    { id: '1767225600000--0', points: [{ x: 300, y: 640 }, { x: 400, y: 120 }] },
-    { id: '1767225600000--1', points: [{ x: 300, y: 40 }, { x: 600, y: 940 }] },
-    { id: '1767225600000--2', points: [{ x: 900, y: 100 }, { x: 1000, y: 100 }] },
-    { id: '1767225600000--3', points: [{ x: 900, y: 200 }, { x: 1000, y: 200.5 }] },
-    { id: '1767225600000--4', points: [{ x: 900, y: 300 }, { x: 1000, y: 300 }] },
+    {
+      id: '1767225600000--0',
+      points: [
+        { x: 300, y: 640 },
+        { x: 400, y: 120 },
+      ],
+    },
+    {
+      id: '1767225600000--1',
+      points: [
+        { x: 300, y: 40 },
+        { x: 600, y: 940 },
+      ],
+    },
+    {
+      id: '1767225600000--2',
+      points: [
+        { x: 900, y: 100 },
+        { x: 1000, y: 100 },
+      ],
+    },
+    {
+      id: '1767225600000--3',
+      points: [
+        { x: 900, y: 200 },
+        { x: 1000, y: 200.5 },
+      ],
+    },
+    {
+      id: '1767225600000--4',
+      points: [
+        { x: 900, y: 300 },
+        { x: 1000, y: 300 },
+      ],
+    },
   ],
   components: KINDS.map((type, i) => ({ id: `1767225600001--${i}`, type, position: { x: i % 2 === 0 ? 300 : 600, y: i * 100 - 0.25 } })),
   connections: [

@@ -46,10 +46,16 @@ test('two wires on one switch output each drive their lamp, also after one is de
   await page.drawWire({ x: output.x, y: output.y - 2 }, await page.terminalAt(upper, 0, 40));
   await page.drawWire({ x: output.x, y: output.y + 2 }, await page.terminalAt(lower, 0, 40));
   const [upperWire, lowerWire] = await page.createdIds(METHOD.CreateNode, 2);
-  await waitFor(async () => (await page.answers(METHOD.AttachNodeToOutput)).length === 2 && (await page.answers(METHOD.AttachNodeToInput)).length === 2, {
-    what: 'the four attachments',
-  });
-  assert.deepEqual(await page.sent(METHOD.AttachNodeToOutput), [[upperWire, sourceId], [lowerWire, sourceId]]);
+  await waitFor(
+    async () => (await page.answers(METHOD.AttachNodeToOutput)).length === 2 && (await page.answers(METHOD.AttachNodeToInput)).length === 2,
+    {
+      what: 'the four attachments',
+    },
+  );
+  assert.deepEqual(await page.sent(METHOD.AttachNodeToOutput), [
+    [upperWire, sourceId],
+    [lowerWire, sourceId],
+  ]);
   assert.deepEqual(await page.sent(METHOD.LinkNodes), [], 'the two wires are not linked');
 
   const ids = [upperId, lowerId];
@@ -84,16 +90,16 @@ test('two wires on one switch output each drive their lamp, also after one is de
   await page.clearCalls();
   await page.clickButton('Abrir Circuito');
   await chooseInDialog(file, 'ctrl+l');
-  await waitFor(async () => (await page.answers(METHOD.AttachNodeToOutput)).length === 2 && (await page.answers(METHOD.AttachNodeToInput)).length === 2, {
-    what: 'the rebuilt attachments',
-  });
+  await waitFor(
+    async () => (await page.answers(METHOD.AttachNodeToOutput)).length === 2 && (await page.answers(METHOD.AttachNodeToInput)).length === 2,
+    {
+      what: 'the rebuilt attachments',
+    },
+  );
   const [rebuiltSource] = await page.createdIds(METHOD.CreateSource, 1);
   const rebuiltLamps = await page.createdIds(METHOD.CreateOutput, 2);
   const rebuiltWires = await page.createdIds(METHOD.CreateNode, 2);
-  assert.deepEqual(
-    (await page.sent(METHOD.AttachNodeToOutput)).sort(),
-    rebuiltWires.map((wire) => [wire, rebuiltSource]).sort(),
-  );
+  assert.deepEqual((await page.sent(METHOD.AttachNodeToOutput)).sort(), rebuiltWires.map((wire) => [wire, rebuiltSource]).sort());
   await lampsAt(rebuiltLamps, centres, 'LOW');
   await page.clickAt(knob);
   await lampsAt(rebuiltLamps, centres, 'HIGH');

@@ -4,7 +4,17 @@ import assert from 'node:assert/strict';
 import net from 'node:net';
 import { test } from 'node:test';
 
-import { DEVICE_PORT, METHOD, freshEnvironment, portIsOpen, removeEnvironment, startProgram, startSession, waitForPortClosed, x11 } from '../harness/index.mjs';
+import {
+  DEVICE_PORT,
+  METHOD,
+  freshEnvironment,
+  portIsOpen,
+  removeEnvironment,
+  startProgram,
+  startSession,
+  waitForPortClosed,
+  x11,
+} from '../harness/index.mjs';
 
 const LOG_LINE = /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /m;
 

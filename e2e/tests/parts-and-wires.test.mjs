@@ -45,8 +45,14 @@ test('a switch drives a lamp through a NOT gate wired with the "Nó" tool', { ti
   const [first, second] = [await page.createdId(METHOD.CreateNode, 0), await page.createdId(METHOD.CreateNode, 1)];
   await waitFor(async () => (await page.answers(METHOD.AttachNodeToInput)).length === 2, { what: 'the two input attachments' });
   await waitFor(async () => (await page.answers(METHOD.AttachNodeToOutput)).length === 2, { what: 'the two output attachments' });
-  assert.deepEqual(await page.sent(METHOD.AttachNodeToOutput), [[first, sourceId], [second, gateId]]);
-  assert.deepEqual(await page.sent(METHOD.AttachNodeToInput), [[first, gateId, 0], [second, lampId, 0]]);
+  assert.deepEqual(await page.sent(METHOD.AttachNodeToOutput), [
+    [first, sourceId],
+    [second, gateId],
+  ]);
+  assert.deepEqual(await page.sent(METHOD.AttachNodeToInput), [
+    [first, gateId, 0],
+    [second, lampId, 0],
+  ]);
   assert.deepEqual(await page.sent(METHOD.LinkNodes), []);
 
   // A new switch is LOW, so the lamp behind the NOT gate is lit.
@@ -70,9 +76,12 @@ test('deleting a wired gate sends its input detach, and its output detach only a
   const lamp = await page.dropPart('Saída', 950, 500);
   await page.drawWire(await page.terminalAt(source, 100, 40), await page.terminalAt(gate, 0, 40));
   await page.drawWire(await page.terminalAt(gate, 100, 40), await page.terminalAt(lamp, 0, 40));
-  await waitFor(async () => (await page.answers(METHOD.AttachNodeToInput)).length === 2 && (await page.answers(METHOD.AttachNodeToOutput)).length === 2, {
-    what: 'the four attachments',
-  });
+  await waitFor(
+    async () => (await page.answers(METHOD.AttachNodeToInput)).length === 2 && (await page.answers(METHOD.AttachNodeToOutput)).length === 2,
+    {
+      what: 'the four attachments',
+    },
+  );
   const gateId = await page.createdId(METHOD.CreateGate);
   const outputWire = await page.createdId(METHOD.CreateNode, 1);
 
@@ -80,7 +89,9 @@ test('deleting a wired gate sends its input detach, and its output detach only a
   await page.clickAt(body);
   await driver.actions().keyDown(Key.DELETE).keyUp(Key.DELETE).perform();
   await waitFor(async () => (await page.answers(METHOD.UnattachOutputFromNode)).length === 1, { what: 'the output detach' });
-  const detaches = (await page.calls()).filter((entry) => entry.index === METHOD.UnattachInputFromNode || entry.index === METHOD.UnattachOutputFromNode);
+  const detaches = (await page.calls()).filter(
+    (entry) => entry.index === METHOD.UnattachInputFromNode || entry.index === METHOD.UnattachOutputFromNode,
+  );
   assert.deepEqual(
     detaches.map((entry) => [entry.kind, entry.index, entry.args]),
     [
@@ -210,14 +221,19 @@ test('the board dialog lists a scripted board, binds pin 4 and the board follows
     );
     assert.equal(await option.getText(), `Lab : ${boardKey}`);
     await option.click();
-    const pins = await waitFor(async () => {
-      const buttons = await dialog.findElements({ css: '.gpio-grid button' });
-      return buttons.length === 3 ? buttons : null;
-    }, { what: 'the pin buttons' });
+    const pins = await waitFor(
+      async () => {
+        const buttons = await dialog.findElements({ css: '.gpio-grid button' });
+        return buttons.length === 3 ? buttons : null;
+      },
+      { what: 'the pin buttons' },
+    );
     assert.deepEqual(await Promise.all(pins.map((pin) => pin.getText())), ['2', '4', '5']);
     await pins[1].click();
     await waitFor(async () => (await dialog.getAttribute('open')) === null, { what: 'the dialog closed' });
-    await waitFor(() => page.scene('return scene.placed[arguments[0]].texts.includes(arguments[1])', output, `${boardKey}:4`), { what: 'the caption' });
+    await waitFor(() => page.scene('return scene.placed[arguments[0]].texts.includes(arguments[1])', output, `${boardKey}:4`), {
+      what: 'the caption',
+    });
     assert.deepEqual(await page.sent(METHOD.AssociateExternalOutput), [[outputId, Number(boardKey), 4]]);
     await board.waitForCommand('MODE 4 OUT');
 

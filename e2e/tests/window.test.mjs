@@ -17,10 +17,13 @@ after(async () => {
 
 test('the window opens maximised, titled "Zintorel", and shows the page', { timeout: 60000 }, async () => {
   const window = await x11.waitForWindow('^Zintorel$');
-  const states = await waitFor(async () => {
-    const found = await x11.windowStates(window);
-    return found.includes('_NET_WM_STATE_MAXIMIZED_VERT') && found.includes('_NET_WM_STATE_MAXIMIZED_HORZ') ? found : null;
-  }, { what: 'the maximised state' });
+  const states = await waitFor(
+    async () => {
+      const found = await x11.windowStates(window);
+      return found.includes('_NET_WM_STATE_MAXIMIZED_VERT') && found.includes('_NET_WM_STATE_MAXIMIZED_HORZ') ? found : null;
+    },
+    { what: 'the maximised state' },
+  );
   assert.ok(states.length >= 2);
   const screen = await x11.displayGeometry();
   const geometry = await x11.windowGeometry(window);
@@ -31,11 +34,14 @@ test('the window opens maximised, titled "Zintorel", and shows the page', { time
   // The first frames may still be blank while the page loads: wait for a drawn one.
   let picture;
   let summary;
-  await waitFor(async () => {
-    picture = decodePng(Buffer.from(await session.driver.takeScreenshot(), 'base64'));
-    summary = colourSummary(picture);
-    return summary.colours >= 3 && summary.otherShare > 0.005;
-  }, { what: 'a drawn page in the screenshot', timeoutMs: 20000, intervalMs: 250 }).catch(() => {});
+  await waitFor(
+    async () => {
+      picture = decodePng(Buffer.from(await session.driver.takeScreenshot(), 'base64'));
+      summary = colourSummary(picture);
+      return summary.colours >= 3 && summary.otherShare > 0.005;
+    },
+    { what: 'a drawn page in the screenshot', timeoutMs: 20000, intervalMs: 250 },
+  ).catch(() => {});
   assert.ok(picture.width >= 800 && picture.height >= 600, `screenshot ${picture.width}x${picture.height}`);
   assert.ok(summary.colours >= 3, `the screenshot holds ${summary.colours} colours`);
   assert.ok(summary.otherShare > 0.005, `only ${summary.otherShare} of the screenshot is drawn`);

@@ -247,12 +247,20 @@ TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
         // Every third sequence starts with a NAND gate whose output net feeds its own input 1 and whose
         // input 0 comes from a source, which goes low and then high, so that the loop oscillates.
         std::vector<Operation> const planted {
-            { 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0 }, { 3, 3, 0, 0, 0 },
-            { 6, 0, 0, 0, 0 }, { 5, 0, 0, 0, 0 }, { 6, 1, 1, 0, 0 }, { 5, 1, 0, 1, 0 }, { 9, 0, 0, 0, 0 }, { 9, 0, 0, 0, 1 },
+            { 0, 0, 0, 0, 0 },
+            { 1, 0, 0, 0, 0 },
+            { 1, 0, 0, 0, 0 },
+            { 3, 3, 0, 0, 0 },
+            { 6, 0, 0, 0, 0 },
+            { 5, 0, 0, 0, 0 },
+            { 6, 1, 1, 0, 0 },
+            { 5, 1, 0, 1, 0 },
+            { 9, 0, 0, 0, 0 },
+            { 9, 0, 0, 0, 1 },
         };
         for (int step = 0; step < operations; ++step) {
             auto const op = seed % 3 == 0 && step < static_cast<int>(planted.size()) ? planted[static_cast<std::size_t>(step)]
-                                                                                      : RandomOperation(random, indexed.nodes.size());
+                                                                                     : RandomOperation(random, indexed.nodes.size());
             auto const answer = Apply(indexed, op);
             auto const expected = Apply(plain, op);
             ASSERT_EQ(answer, expected) << "seed " << seed << " operation " << step << " kind " << op.kind;

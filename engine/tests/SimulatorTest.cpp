@@ -13,7 +13,8 @@ using testing::Engines;
 using testing::Succeeded;
 
 template<typename E>
-class SimulatorTest : public ::testing::Test { };
+class SimulatorTest : public ::testing::Test {
+};
 TYPED_TEST_SUITE(SimulatorTest, Engines, EngineNames);
 
 TYPED_TEST(SimulatorTest, NodesTakeTwoIdsFromTheOneSequence)
@@ -241,7 +242,8 @@ TYPED_TEST(LinkNodesTest, AnUndrivenNetJoinsADriverOfSeveralNetsAndEveryNetIsSet
 }
 
 template<typename E>
-class PropagationTest : public ::testing::Test { };
+class PropagationTest : public ::testing::Test {
+};
 TYPED_TEST_SUITE(PropagationTest, Engines, EngineNames);
 
 TYPED_TEST(PropagationTest, OneNodeFeedingBothInputsEvaluatesTheGateTwice)

@@ -353,8 +353,13 @@ std::vector<std::string_view> BoundMethodNames()
 bool CallMayWait(std::int64_t index)
 {
     static constexpr std::array<std::string_view, 7> waiting {
-        "AssociateClockSource", "AssociateExternalOutput", "AssociateExternalSource", "ListConnectedDevices",
-        "OpenFileDialog", "RequestDevicePinReading", "SaveFileDialog",
+        "AssociateClockSource",
+        "AssociateExternalOutput",
+        "AssociateExternalSource",
+        "ListConnectedDevices",
+        "OpenFileDialog",
+        "RequestDevicePinReading",
+        "SaveFileDialog",
     };
     auto const& table = BoundMethodTable();
     if (index < 0 || index >= static_cast<std::int64_t>(table.size()))

@@ -3,8 +3,8 @@
 #include <backend/BackendErrors.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -48,7 +48,7 @@ Result<std::string> FollowLinks(std::string path)
 {
     constexpr int mostLinks = 40;
     for (int hop = 0; hop < mostLinks; ++hop) {
-        struct stat status {};
+        struct stat status { };
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;
         std::string target(PATH_MAX, '\0');
@@ -104,7 +104,7 @@ Status WriteFileReplacing(std::string const& path, std::string_view bytes, mode_
 
     // A file that exists keeps its permission bits, as writing into it would; a new file gets the given bits
     // less the file-creation mask, as creating it would. Replacing a private file never makes it readable.
-    struct stat existing {};
+    struct stat existing { };
     mode_t const bits = stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
         ? (existing.st_mode & 07777)
         : (permissions & ~CreationMask());
@@ -146,7 +146,7 @@ Result<std::string> ReadWholeFile(std::string const& path, std::size_t largestBy
         return error;
     };
 
-    struct stat status {};
+    struct stat status { };
     if (fstat(fd, &status) != 0)
         return fail(FileError("look at", path, errno));
     if (!S_ISREG(status.st_mode))

@@ -253,7 +253,7 @@ TEST_F(EditingMethods, LinkNodesReturnsTheRefusalAndTracesEachCall)
     EXPECT_THAT(trace, MatchesRegex(fmt::format("LinkNodes: node A Node\\{{Id:{0}, [^\n]*node B Node\\{{Id:{1},[^\n]*\n"
                                                 "NetsBothDriven\\{{\\}} \"[^\"]*\"LinkNodes: node A level LOW\n"
                                                 "LinkNodes: node B level HIGH\n",
-        c.n, c.m)));
+                           c.n, c.m)));
     EXPECT_EQ(Level("ReadNodeState", c.m), R"("HIGH")");
 
     // Two nodes of one net: no error, three writes.

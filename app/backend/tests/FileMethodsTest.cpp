@@ -108,7 +108,7 @@ TEST_F(FileMethods, SaveWritesTheEncodedCircuitAndOpenReadsItBack)
     ASSERT_TRUE(decoded.HasValue());
     EXPECT_EQ(bytes, circuitfile::EncodeCircuitFile(decoded.Value()).Value());
     EXPECT_THAT(bytes, HasSubstr(R"("Meu \u003ccircuito\u003e \u0026 cia")"));
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644U);
 
@@ -132,7 +132,7 @@ TEST_F(FileMethods, ASavedOverFileKeepsItsPermissionBits)
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     shell->answers.push_back(path);
     EXPECT_EQ(Save("privado.ztl"), nlohmann::json(path).dump());
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600U);
     EXPECT_NE(ReadFile(path), "{}");
@@ -146,7 +146,7 @@ TEST_F(FileMethods, ANewFileFollowsTheFileCreationMask)
     auto const saved = Save("novo.ztl");
     umask(earlier);
     EXPECT_EQ(saved, nlohmann::json(path).dump());
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600U);
 }

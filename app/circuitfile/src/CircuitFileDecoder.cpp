@@ -54,13 +54,14 @@ using Target = std::variant<std::monostate, std::string*, std::int64_t*, double*
     OptionalList<OptionalList<std::string>>*>;
 
 template<typename T>
-struct IsOptionalList : std::false_type { };
+struct IsOptionalList : std::false_type {
+};
 template<typename T>
-struct IsOptionalList<OptionalList<T>> : std::true_type { };
+struct IsOptionalList<OptionalList<T>> : std::true_type {
+};
 
 template<typename T>
-constexpr bool IsRecord = std::is_same_v<T, Point> || std::is_same_v<T, NodeFileRepr> || std::is_same_v<T, ComponentFileRepr>
-    || std::is_same_v<T, ConnectionFileRepr> || std::is_same_v<T, CircuitFile>;
+constexpr bool IsRecord = std::is_same_v<T, Point> || std::is_same_v<T, NodeFileRepr> || std::is_same_v<T, ComponentFileRepr> || std::is_same_v<T, ConnectionFileRepr> || std::is_same_v<T, CircuitFile>;
 
 struct Field {
     std::string_view key;

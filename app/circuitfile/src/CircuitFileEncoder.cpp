@@ -152,7 +152,8 @@ public:
     bool Number(double value, std::string_view name)
     {
         if (!std::isfinite(value)) {
-            failure = std::string(name) + " is " + (std::isnan(value) ? "NaN" : value > 0 ? "+Inf" : "-Inf");
+            failure = std::string(name) + " is " + (std::isnan(value) ? "NaN" : value > 0 ? "+Inf"
+                                                                                          : "-Inf");
             return false;
         }
         AppendFiniteNumber(out, value);

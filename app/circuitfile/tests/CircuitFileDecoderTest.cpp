@@ -129,9 +129,12 @@ TEST(CircuitFileDecoder, ReadsNumbersAsTheirTextSays)
 
 TEST(CircuitFileDecoder, ReadsInvalidUtf8AndUnpairedSurrogatesAsReplacementCharacters)
 {
-    CircuitFile const circuit = Decoded("{\"circuit_name\":\"a\xff" "b\xE2\x82\",\"nodes\":[{\"id\":\"\\ud800\\u0041\\udc00\\ud83d\\ude00\"}]}");
-    EXPECT_EQ(circuit.circuit_name, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ((*circuit.nodes)[0].id, "\xEF\xBF\xBD" "A\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    CircuitFile const circuit = Decoded("{\"circuit_name\":\"a\xff"
+                                        "b\xE2\x82\",\"nodes\":[{\"id\":\"\\ud800\\u0041\\udc00\\ud83d\\ude00\"}]}");
+    EXPECT_EQ(circuit.circuit_name, "a\xEF\xBF\xBD"
+                                    "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ((*circuit.nodes)[0].id, "\xEF\xBF\xBD"
+                                      "A\xEF\xBF\xBD\xF0\x9F\x98\x80");
     // The encoder writes such a byte as \ufffd, which reads back as the same character.
     EXPECT_EQ(Reencoded("{\"circuit_name\":\"\xC0\"}"), Reencoded(R"({"circuit_name":"\ufffd"})"));
     // An escaped backslash before a "u" is no escape of a surrogate.

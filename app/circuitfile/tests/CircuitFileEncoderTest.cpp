@@ -51,11 +51,17 @@ INSTANTIATE_TEST_SUITE_P(CircuitFileEncoder, TextEscapes,
         TextCase { "line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")" },
         TextCase { "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"" },
         // Every byte that is not part of valid UTF-8 stands for one replacement character.
-        TextCase { "a\xff" "b", R"("a\ufffdb")" }, TextCase { "\x80", R"("\ufffd")" },
+        TextCase { "a\xff"
+                   "b",
+            R"("a\ufffdb")" },
+        TextCase { "\x80", R"("\ufffd")" },
         TextCase { "\xC3", R"("\ufffd")" }, TextCase { "\xE2\x82", R"("\ufffd\ufffd")" },
         TextCase { "\xC0\xAF", R"("\ufffd\ufffd")" }, TextCase { "\xE0\x80\x80", R"("\ufffd\ufffd\ufffd")" },
         TextCase { "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")" }, TextCase { "\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")" },
-        TextCase { "\xF0\x9F\x98" "A", R"("\ufffd\ufffd\ufffdA")" }, TextCase { "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\"" }));
+        TextCase { "\xF0\x9F\x98"
+                   "A",
+            R"("\ufffd\ufffd\ufffdA")" },
+        TextCase { "\xEF\xBF\xBD", "\"\xEF\xBF\xBD\"" }));
 
 struct NumberCase {
     double value;

@@ -44,7 +44,8 @@ void OpenNewWindowsSeparately(WebKitWebView* view, WebKitWebContext* webContext)
 void CloseRemainingWindows()
 {
     GList* toplevels = gtk_window_list_toplevels();
-    g_list_foreach(toplevels, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
+    g_list_foreach(
+        toplevels, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
     for (GList* item = toplevels; item != nullptr; item = item->next)
         gtk_widget_destroy(GTK_WIDGET(item->data));
     g_list_free_full(toplevels, g_object_unref);

@@ -111,8 +111,8 @@ using Status = Result<void>;
 
 // Returns from the enclosing function with the error of a fallible expression, when it failed. The
 // enclosing function returns a Result or a Status; the expression is evaluated once.
-#define ZINTOREL_RETURN_IF_ERROR(expression)                                                              \
-    do {                                                                                                  \
-        if (auto&& zintorelResult_ = (expression); zintorelResult_.HasError())                            \
-            return zintorelResult_.GetError();                                                            \
+#define ZINTOREL_RETURN_IF_ERROR(expression)                                   \
+    do {                                                                       \
+        if (auto&& zintorelResult_ = (expression); zintorelResult_.HasError()) \
+            return zintorelResult_.GetError();                                 \
     } while (false)

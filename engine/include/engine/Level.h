@@ -30,7 +30,9 @@ public:
 private:
     friend struct LevelTable;
 
-    enum class Value : std::uint8_t { Unknown, Low, High };
+    enum class Value : std::uint8_t { Unknown,
+        Low,
+        High };
     static constexpr std::array<std::string_view, 3> texts { "", "L", "H" };
 
     constexpr explicit Level(Value value)

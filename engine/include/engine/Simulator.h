@@ -16,8 +16,8 @@
 #include "engine/OutputReader.h"
 #include "engine/PropagationObserver.h"
 #include "engine/Propagator.h"
-#include "engine/Source.h"
 #include "engine/SimulatorFront.h"
+#include "engine/Source.h"
 
 #include <zintorel/Result.h>
 
@@ -99,7 +99,9 @@ private:
     // A receiver or a provider: the engine's own gate, reader or source by number, or a foreign element
     // by its number in `foreignElements`; the role sits in the top two bits.
     using Ref = Number;
-    enum Role : Number { GateRole = 0, OwnRole = 1, ForeignRole = 2 };
+    enum Role : Number { GateRole = 0,
+        OwnRole = 1,
+        ForeignRole = 2 };
     static constexpr Ref MakeRef(Role role, Number number) { return (static_cast<Number>(role) << 30) | number; }
     static constexpr Role RoleOf(Ref ref) { return static_cast<Role>(ref >> 30); }
     static constexpr Number NumberOf(Ref ref) { return ref & ((Number { 1 } << 30) - 1); }
@@ -156,7 +158,9 @@ private:
     // (setting `level`), a node's input attachments, or a provider's output attachments (setting each
     // net to the provider's output as it then stands).
     struct CascadeFrame {
-        enum class Kind : std::uint8_t { SetNet, FromNode, FromProvider };
+        enum class Kind : std::uint8_t { SetNet,
+            FromNode,
+            FromProvider };
         Number const* items { nullptr };
         Number count { 0 };
         Ref provider { 0 };

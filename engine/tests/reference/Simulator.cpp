@@ -18,7 +18,6 @@ void RemoveSwappingLast(List& list, std::size_t position)
     list.pop_back();
 }
 
-
 } // namespace
 
 Simulator::Simulator(std::int64_t cascadeStepLimit)

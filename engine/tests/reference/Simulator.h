@@ -16,8 +16,8 @@
 #include <engine/OutputReader.h>
 #include <engine/PropagationObserver.h>
 #include <engine/Propagator.h>
-#include <engine/Source.h>
 #include <engine/SimulatorFront.h>
+#include <engine/Source.h>
 
 #include <zintorel/Result.h>
 
@@ -105,7 +105,9 @@ private:
     friend SimulatorFront;
 
     struct CascadeFrame {
-        enum class Kind { SetNet, FromNode, FromProvider };
+        enum class Kind { SetNet,
+            FromNode,
+            FromProvider };
         Kind kind { Kind::SetNet };
         std::int64_t netId { 0 };
         Level level {};

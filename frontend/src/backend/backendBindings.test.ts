@@ -39,7 +39,7 @@ describe('backendBindings', () => {
     expect(bridge).toHaveBeenCalledExactlyOnceWith(METHOD[name], args);
   });
 
-  it('has a wrapper for every bound method but the polling thread\'s RequestDevicePinReading', () => {
+  it("has a wrapper for every bound method but the polling thread's RequestDevicePinReading", () => {
     const wrapped = Object.keys(METHOD).filter((name) => name !== 'RequestDevicePinReading');
     expect(Object.keys(bindings).sort()).toEqual(wrapped.sort());
     expect(table.map(([name]) => name).sort()).toEqual(wrapped.sort());
@@ -49,5 +49,4 @@ describe('backendBindings', () => {
     bridge.mockImplementationOnce(() => Promise.reject(new Error('dialog cancelled')));
     await expect(bindings.OpenFileDialog()).rejects.toThrow('dialog cancelled');
   });
-
 });

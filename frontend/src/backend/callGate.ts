@@ -52,4 +52,3 @@ export function create(index: number, args: unknown[]): Promise<number> {
 export function answeredId(created: Promise<number>): number | undefined {
   return answeredIds.get(created);
 }
-

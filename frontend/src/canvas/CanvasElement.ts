@@ -20,14 +20,7 @@ export class CanvasElement {
   readonly position: WorldPoint;
   private readonly stage: Container;
 
-  constructor(
-    element: PlacedElement,
-    position: WorldPoint,
-    scale: number,
-    offset: WorldPoint,
-    stage: Container,
-    id?: string,
-  ) {
+  constructor(element: PlacedElement, position: WorldPoint, scale: number, offset: WorldPoint, stage: Container, id?: string) {
     this.element = element;
     this.position = position;
     this.scale = scale;

@@ -81,7 +81,7 @@ describe('CanvasManager', () => {
       if (links > 0) expect(link).toHaveBeenCalledWith(wire, old);
     });
 
-    it('asks twice for a link when the end lies near the other wire\'s corner', () => {
+    it("asks twice for a link when the end lies near the other wire's corner", () => {
       const old = new WireNode({ x: 0, y: 0 }, { x: 100, y: 50 }); // corner at (100, 0)
       canvas.manager.addToCanvas(old, { x: 0, y: 0 }, true);
       const link = vi.spyOn(canvas.manager.connectionManager, 'addNodesConnection');
@@ -136,7 +136,10 @@ describe('CanvasManager', () => {
       canvas.manager.addToCanvas(createAndGate(), { x: 0, y: 300 }, true);
       backend.hold('ReadNodeState'); // unanswered reads do not hold the next tick back
       const reads = () =>
-        backend.calls.filter((call) => call.method.startsWith('Read')).map((call) => call.method).sort();
+        backend.calls
+          .filter((call) => call.method.startsWith('Read'))
+          .map((call) => call.method)
+          .sort();
       await vi.advanceTimersByTimeAsync(99);
       expect(reads()).toEqual([]);
       await vi.advanceTimersByTimeAsync(1);
@@ -189,7 +192,7 @@ describe('CanvasManager', () => {
       return [a, b, c];
     }
 
-    it('brings a wire\'s whole link group along and drops repeats', () => {
+    it("brings a wire's whole link group along and drops repeats", () => {
       const [a, b, c] = linkedTrio();
       const gate = createAndGate();
       canvas.manager.addToCanvas(gate, { x: 300, y: 0 }, true);
@@ -276,11 +279,7 @@ describe('CanvasManager', () => {
       await settle();
       const sourceId = await source.id;
       const detaches = backend.calls.slice(backendCalls);
-      expect(detaches.map((call) => call.method).sort()).toEqual([
-        'UnattachInputFromNode',
-        'UnattachOutputFromNode',
-        'UnattachOutputFromNode',
-      ]);
+      expect(detaches.map((call) => call.method).sort()).toEqual(['UnattachInputFromNode', 'UnattachOutputFromNode', 'UnattachOutputFromNode']);
       expect(backend.argsOf('UnattachInputFromNode')).toEqual([[await gate.id, 1]]);
       expect(backend.argsOf('UnattachOutputFromNode')).toEqual([
         [sourceId, await second.id],

@@ -207,9 +207,7 @@ export class CanvasManager {
 
   /** Selects the elements, each wire with its whole link group; repeats are dropped. */
   select(list: PlacedElement[]): void {
-    const expanded = list.flatMap((element) =>
-      isWire(element) ? this.connectionManager.getLinkedNodes(element) : [element],
-    );
+    const expanded = list.flatMap((element) => (isWire(element) ? this.connectionManager.getLinkedNodes(element) : [element]));
     const unique = [...new Set(expanded)];
     console.debug('select', unique);
     this.selectionService.select(unique);
@@ -222,16 +220,13 @@ export class CanvasManager {
   /** Selects what lies entirely inside the band's container. */
   selectInside(area: Container): void {
     const box = area.getBounds();
-    const inside = this.canvasElements
-      .filter((wrapper) => this.checkContained(box, wrapper.container.getBounds()))
-      .map((wrapper) => wrapper.element);
+    const inside = this.canvasElements.filter((wrapper) => this.checkContained(box, wrapper.container.getBounds())).map((wrapper) => wrapper.element);
     this.select(inside);
   }
 
   /** True when the bounds lie inside the box, edges included. */
   checkContained(box: ScreenBounds, bounds: ScreenBounds): boolean {
-    const contained =
-      box.minX <= bounds.minX && box.minY <= bounds.minY && box.maxX >= bounds.maxX && box.maxY >= bounds.maxY;
+    const contained = box.minX <= bounds.minX && box.minY <= bounds.minY && box.maxX >= bounds.maxX && box.maxY >= bounds.maxY;
     console.debug('contained', contained, box, bounds);
     return contained;
   }

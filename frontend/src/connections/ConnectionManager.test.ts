@@ -77,7 +77,10 @@ describe('ConnectionManager', () => {
       const calls = backend.calls.length;
       manager.leaveLinkGroup(b);
       manager.leaveLinkGroup(b);
-      expect(manager.getNodeLinks()).toEqual([[a, c], [d, lone]]);
+      expect(manager.getNodeLinks()).toEqual([
+        [a, c],
+        [d, lone],
+      ]);
       manager.leaveLinkGroup(d);
       manager.leaveLinkGroup(lone);
       expect(manager.getNodeLinks()).toEqual([[a, c]]);
@@ -118,9 +121,7 @@ describe('ConnectionManager', () => {
       await manager.addConnection(wire(), gate.inputs[0]);
       const before = backend.calls.length;
       const second = wire();
-      await expect(manager.addConnection(second, gate.inputs[0])).rejects.toThrow(
-        'input is already connected to a node',
-      );
+      await expect(manager.addConnection(second, gate.inputs[0])).rejects.toThrow('input is already connected to a node');
       expect(backend.calls.slice(before).map((call) => call.name)).toEqual(['CreateNode']);
       expect(manager.getConnections()).toHaveLength(1);
       expect(second.connectionManager).toBeUndefined();

@@ -1,10 +1,4 @@
-import {
-  AttachNodeToInput,
-  AttachNodeToOutput,
-  LinkNodes,
-  UnattachInputFromNode,
-  UnattachOutputFromNode,
-} from '../backend/backendBindings';
+import { AttachNodeToInput, AttachNodeToOutput, LinkNodes, UnattachInputFromNode, UnattachOutputFromNode } from '../backend/backendBindings';
 import type { Terminal } from '../elements/Terminal';
 import type { WireNode } from '../wires/WireNode';
 

@@ -16,7 +16,13 @@ function chain(size: number) {
   const node_links = [];
   for (let i = 0; i < size; i++) {
     components.push({ id: `g${i}`, type: 'NOT', position: { x: i * 150, y: 0 } });
-    nodes.push({ id: `w${i}`, points: [{ x: i * 150 + 100, y: 40 }, { x: i * 150 + 150, y: 40 }] });
+    nodes.push({
+      id: `w${i}`,
+      points: [
+        { x: i * 150 + 100, y: 40 },
+        { x: i * 150 + 150, y: 40 },
+      ],
+    });
     connections.push({ node: `w${i}`, component: `g${i}`, type: 'OUTPUT', index: 0 });
     if (i + 1 < size) connections.push({ node: `w${i}`, component: `g${i + 1}`, type: 'INPUT', index: 0 });
     if (i % 2 === 1) node_links.push([`w${i - 1}`, `w${i}`]);

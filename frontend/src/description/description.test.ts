@@ -9,10 +9,7 @@ import { WireNode } from '../wires/WireNode';
 import { componentTypeOf } from './componentTypeOf';
 import { createComponentByType } from './createComponentByType';
 
-const KINDS = [
-  'NOT', 'AND', 'OR', 'NAND', 'NOR', 'XOR',
-  'SOURCE', 'EXTERNAL_SOURCE', 'CLOCK_SOURCE', 'OUTPUT', 'EXTERNAL_OUTPUT',
-];
+const KINDS = ['NOT', 'AND', 'OR', 'NAND', 'NOR', 'XOR', 'SOURCE', 'EXTERNAL_SOURCE', 'CLOCK_SOURCE', 'OUTPUT', 'EXTERNAL_OUTPUT'];
 
 /** One component of each kind in a column, a wire from the source to the AND gate's second input and from
  * the NOT gate's output to the lamp, and a link group of three wires. */
@@ -20,11 +17,41 @@ function sampleCircuit() {
   return {
     circuit_name: '',
     nodes: [
-      { id: 'w-src', points: [{ x: 100, y: 640 }, { x: 0, y: 220 }] },
-      { id: 'w-lamp', points: [{ x: 100, y: 40 }, { x: 400, y: 940 }] },
-      { id: 'w-a', points: [{ x: 600, y: 0 }, { x: 700, y: 0 }] },
-      { id: 'w-b', points: [{ x: 600, y: 100 }, { x: 700, y: 100.5 }] },
-      { id: 'w-c', points: [{ x: 600, y: 200 }, { x: 700, y: 200 }] },
+      {
+        id: 'w-src',
+        points: [
+          { x: 100, y: 640 },
+          { x: 0, y: 220 },
+        ],
+      },
+      {
+        id: 'w-lamp',
+        points: [
+          { x: 100, y: 40 },
+          { x: 400, y: 940 },
+        ],
+      },
+      {
+        id: 'w-a',
+        points: [
+          { x: 600, y: 0 },
+          { x: 700, y: 0 },
+        ],
+      },
+      {
+        id: 'w-b',
+        points: [
+          { x: 600, y: 100 },
+          { x: 700, y: 100.5 },
+        ],
+      },
+      {
+        id: 'w-c',
+        points: [
+          { x: 600, y: 200 },
+          { x: 700, y: 200 },
+        ],
+      },
     ],
     components: KINDS.map((type, i) => ({ id: `c-${type}`, type, position: { x: i % 2 === 0 ? 0 : 400, y: i * 100 } })),
     connections: [
@@ -100,7 +127,7 @@ describe('circuit description and rebuild', () => {
     expect(JSON.parse(JSON.stringify(canvas.manager.generateCircuitDescription()))).toEqual(sampleCircuit());
   });
 
-  it('describes placed elements and leaves the wire tool\'s preview out', () => {
+  it("describes placed elements and leaves the wire tool's preview out", () => {
     canvas = makeTestCanvas();
     const { manager } = canvas;
     const gate = createNotGate();
@@ -110,7 +137,13 @@ describe('circuit description and rebuild', () => {
     const description = manager.generateCircuitDescription();
     expect(description.circuit_name).toBe('');
     expect(description.nodes).toEqual([
-      { id: manager.canvasElements[1].id, points: [{ x: 1, y: 2 }, { x: 30, y: 40 }] },
+      {
+        id: manager.canvasElements[1].id,
+        points: [
+          { x: 1, y: 2 },
+          { x: 30, y: 40 },
+        ],
+      },
     ]);
     expect(description.components).toEqual([{ id: manager.getManagedElement(gate).id, type: 'NOT', position: { x: 5, y: 6 } }]);
     expect(description.connections).toEqual([]);
@@ -155,9 +188,7 @@ describe('circuit description and rebuild', () => {
     await settle();
     expect(backend.argsOf('AttachNodeToInput')).toHaveLength(1);
     expect(backend.argsOf('AttachNodeToOutput')).toHaveLength(0);
-    expect(canvas.manager.generateCircuitDescription().connections).toEqual([
-      { node: 'w-lamp', component: 'c-OUTPUT', type: 'INPUT', index: 0 },
-    ]);
+    expect(canvas.manager.generateCircuitDescription().connections).toEqual([{ node: 'w-lamp', component: 'c-OUTPUT', type: 'INPUT', index: 0 }]);
   });
 
   it('rebuilds an empty circuit without a single back-end call', async () => {
@@ -187,8 +218,6 @@ describe('circuit description and rebuild', () => {
   it('names the type words both ways and refuses anything else', () => {
     for (const type of KINDS) expect(componentTypeOf(createComponentByType(type)())).toBe(type);
     expect(() => createComponentByType('toString')).toThrow('invalid type "toString"');
-    expect(() => componentTypeOf(new WireNode({ x: 0, y: 0 }, { x: 1, y: 1 }, true))).toThrow(
-      "can't convert component type [object Object]",
-    );
+    expect(() => componentTypeOf(new WireNode({ x: 0, y: 0 }, { x: 1, y: 1 }, true))).toThrow("can't convert component type [object Object]");
   });
 });

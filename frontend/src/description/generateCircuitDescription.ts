@@ -17,7 +17,13 @@ export function generateCircuitDescription(manager: CanvasManager): CircuitFile 
     if (isWire(element)) {
       if (element.isTemp()) continue;
       const [a, b] = element.getEndPoints();
-      nodes.push({ id: wrapper.id, points: [{ x: a.x, y: a.y }, { x: b.x, y: b.y }] });
+      nodes.push({
+        id: wrapper.id,
+        points: [
+          { x: a.x, y: a.y },
+          { x: b.x, y: b.y },
+        ],
+      });
     } else {
       components.push({ id: wrapper.id, type: componentTypeOf(element), position: wrapper.position });
     }

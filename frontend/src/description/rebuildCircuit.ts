@@ -27,9 +27,7 @@ export function rebuildCircuit(manager: CanvasManager, circuit: CircuitFile): vo
     const wire = elementWithId(entry.node);
     const component = elementWithId(entry.component);
     if (!wire || !isWire(wire) || !component || !isComponent(component)) continue;
-    const terminal = component
-      .getTerminals()
-      .find((candidate) => candidate.type === entry.type && candidate.connectorIndex() === entry.index);
+    const terminal = component.getTerminals().find((candidate) => candidate.type === entry.type && candidate.connectorIndex() === entry.index);
     if (terminal) void manager.connectionManager.addConnection(wire, terminal);
   }
   for (const group of circuit.node_links ?? []) {

@@ -6,10 +6,4 @@ import type { GateElement } from './GateElement';
 import type { OutputElement } from './OutputElement';
 import type { SourceElement } from './SourceElement';
 
-export type Component =
-  | SourceElement
-  | ClockSourceElement
-  | ExternalSourceElement
-  | OutputElement
-  | ExternalOutputElement
-  | GateElement;
+export type Component = SourceElement | ClockSourceElement | ExternalSourceElement | OutputElement | ExternalOutputElement | GateElement;

@@ -2,15 +2,7 @@ import { Container, Graphics, Text } from 'pixi.js';
 import { AssociateExternalOutput, CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
 import { lampIcon, showLamp } from './componentPictures';
-import {
-  associateBoardPin,
-  boardPinCaption,
-  clearTerminal,
-  lampInput,
-  openDialogWhenSelected,
-  pollLevel,
-  showSelected,
-} from './elementParts';
+import { associateBoardPin, boardPinCaption, clearTerminal, lampInput, openDialogWhenSelected, pollLevel, showSelected } from './elementParts';
 import type { Terminal } from './Terminal';
 
 /** The external output: drives a pin of a connected board, chosen in the board-pin dialog. */

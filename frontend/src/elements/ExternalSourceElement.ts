@@ -1,22 +1,8 @@
 import { Container, Graphics, Text } from 'pixi.js';
-import {
-  AssociateExternalSource,
-  CreateSource,
-  ReadSourceState,
-  SetSourceState,
-  type LevelWord,
-} from '../backend/backendBindings';
+import { AssociateExternalSource, CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
 import { showSourceBox, sourceBoxIcon } from './componentPictures';
-import {
-  associateBoardPin,
-  boardPinCaption,
-  clearTerminal,
-  openDialogWhenSelected,
-  pollLevel,
-  showSelected,
-  sourceOutput,
-} from './elementParts';
+import { associateBoardPin, boardPinCaption, clearTerminal, openDialogWhenSelected, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
 
 /** The external source: its level follows a pin of a connected board, chosen in the board-pin dialog. */

@@ -1,13 +1,6 @@
 import { Container } from 'pixi.js';
 import { CreateGate } from '../backend/backendBindings';
-import {
-  drawAndShape,
-  drawNandShape,
-  drawNorShape,
-  drawNotShape,
-  drawOrShape,
-  drawXorShape,
-} from './gateShapes';
+import { drawAndShape, drawNandShape, drawNorShape, drawNotShape, drawOrShape, drawXorShape } from './gateShapes';
 import { showSelected } from './elementParts';
 import { Terminal } from './Terminal';
 
@@ -27,12 +20,7 @@ export class GateElement {
   output: Terminal;
   type: GateKind;
 
-  constructor(
-    type: GateKind,
-    picture: () => Container,
-    inputPositions: TerminalPosition[],
-    outputPosition: TerminalPosition,
-  ) {
+  constructor(type: GateKind, picture: () => Container, inputPositions: TerminalPosition[], outputPosition: TerminalPosition) {
     this.type = type;
     this.id = CreateGate(type);
     this.element.addChild(picture());

@@ -13,13 +13,7 @@ export function sourceIcon(): Graphics {
 
 // The two drawings of the switch, shared by every switch source: the track, and the knob on one side.
 function drawSwitch(knobX: number): GraphicsContext {
-  return new GraphicsContext()
-    .rect(16, 32, 48, 16)
-    .fill(TRACK_FILL)
-    .stroke(OUTLINE)
-    .rect(knobX, 24, 16, 32)
-    .fill(FILL_WHITE)
-    .stroke(OUTLINE);
+  return new GraphicsContext().rect(16, 32, 48, 16).fill(TRACK_FILL).stroke(OUTLINE).rect(knobX, 24, 16, 32).fill(FILL_WHITE).stroke(OUTLINE);
 }
 const SWITCH_AT_ZERO = drawSwitch(16);
 const SWITCH_AT_ONE = drawSwitch(48);

@@ -3,14 +3,7 @@ import { ClockSourceElement } from './ClockSourceElement';
 import type { Component } from './Component';
 import { ExternalOutputElement } from './ExternalOutputElement';
 import { ExternalSourceElement } from './ExternalSourceElement';
-import {
-  createAndGate,
-  createNandGate,
-  createNorGate,
-  createNotGate,
-  createOrGate,
-  createXorGate,
-} from './GateElement';
+import { createAndGate, createNandGate, createNorGate, createNotGate, createOrGate, createXorGate } from './GateElement';
 import { OutputElement } from './OutputElement';
 import { SourceElement } from './SourceElement';
 

@@ -37,11 +37,46 @@ describe('building a component', () => {
 
   it.each([
     ['NOT', [[0, 40]], [100, 40]],
-    ['AND', [[0, 20], [0, 60]], [100, 40]],
-    ['OR', [[0, 20], [0, 60]], [100, 40]],
-    ['NAND', [[0, 20], [0, 60]], [120, 40]],
-    ['NOR', [[0, 20], [0, 60]], [120, 40]],
-    ['XOR', [[0, 20], [0, 60]], [100, 40]],
+    [
+      'AND',
+      [
+        [0, 20],
+        [0, 60],
+      ],
+      [100, 40],
+    ],
+    [
+      'OR',
+      [
+        [0, 20],
+        [0, 60],
+      ],
+      [100, 40],
+    ],
+    [
+      'NAND',
+      [
+        [0, 20],
+        [0, 60],
+      ],
+      [120, 40],
+    ],
+    [
+      'NOR',
+      [
+        [0, 20],
+        [0, 60],
+      ],
+      [120, 40],
+    ],
+    [
+      'XOR',
+      [
+        [0, 20],
+        [0, 60],
+      ],
+      [100, 40],
+    ],
   ] as const)('the %s maker makes its gate with its terminals in place', (kind, inputs, output) => {
     const gate = COMPONENT_MAKERS[kind]();
     expect(backend.calls).toEqual([{ name: 'CreateGate', args: [kind] }]);
@@ -50,10 +85,7 @@ describe('building a component', () => {
     expect(gate.inputs.map(place)).toEqual(inputs);
     expect(place(gate.output)).toEqual(output);
     expect(gate.getTerminals()).toEqual([...gate.inputs, gate.output]);
-    expect(gate.getTerminals().map((t) => [t.type, t.connectorIndex()])).toEqual([
-      ...inputs.map((_p, i) => ['INPUT', i]),
-      ['OUTPUT', 0],
-    ]);
+    expect(gate.getTerminals().map((t) => [t.type, t.connectorIndex()])).toEqual([...inputs.map((_p, i) => ['INPUT', i]), ['OUTPUT', 0]]);
   });
 
   it('puts the terminal dots of sources and outputs where the wires meet them', () => {
@@ -89,7 +121,12 @@ describe('level colours', () => {
   }
 
   it.each(pictures)('a %s is green for "HIGH", red for "LOW" and light grey otherwise, outlined black', async (_kind, show) => {
-    for (const [word, fill] of [['HIGH', 65280], ['LOW', 16711680], ['UNKNOWN', 14540253], ['LOW', 16711680]] as const) {
+    for (const [word, fill] of [
+      ['HIGH', 65280],
+      ['LOW', 16711680],
+      ['UNKNOWN', 14540253],
+      ['LOW', 16711680],
+    ] as const) {
       const graphics = await show(word);
       expect(shownFill(graphics)).toBe(fill);
       const outline = graphics.context.instructions.find((instruction) => instruction.action === 'stroke');
@@ -101,7 +138,11 @@ describe('level colours', () => {
     const wire = new WireNode({ x: 0, y: 0 }, { x: 10, y: 0 });
     const stroke = () => (wire.graphics.context.instructions[0].data as { style: { color: number } }).style.color;
     expect(stroke() & wire.graphics.tint).toBe(0);
-    for (const [word, colour] of [['HIGH', 65280], ['LOW', 16711680], ['UNKNOWN', 0]] as const) {
+    for (const [word, colour] of [
+      ['HIGH', 65280],
+      ['LOW', 16711680],
+      ['UNKNOWN', 0],
+    ] as const) {
       backend.answerWith('ReadNodeState', () => Promise.resolve(word));
       await wire.updateSelfState();
       expect(stroke() & wire.graphics.tint).toBe(colour);
@@ -123,12 +164,17 @@ describe('level colours', () => {
     const knobX = () => {
       const fills = source.toggleGraphics.context.instructions.filter((instruction) => instruction.action === 'fill');
       const shapes = fills.flatMap(
-        (instruction) => (instruction.data as { path: { shapePath: { shapePrimitives: { shape: { x: number } }[] } } }).path.shapePath.shapePrimitives,
+        (instruction) =>
+          (instruction.data as { path: { shapePath: { shapePrimitives: { shape: { x: number } }[] } } }).path.shapePath.shapePrimitives,
       );
       return shapes.map((primitive) => primitive.shape.x);
     };
     expect(knobX()).toEqual([16, 16]);
-    for (const [word, x] of [['HIGH', 48], ['UNKNOWN', 48], ['LOW', 16]] as const) {
+    for (const [word, x] of [
+      ['HIGH', 48],
+      ['UNKNOWN', 48],
+      ['LOW', 16],
+    ] as const) {
       backend.answerWith('ReadSourceState', () => Promise.resolve(word));
       await source.updateSelfState();
       expect(knobX()).toEqual([16, x]);

@@ -22,11 +22,7 @@ export interface LevelShowing extends TerminalOwner {
  * Reads the element's level word from the back end once its id has come (at once when it has); only a changed
  * word is kept and redrawn.
  */
-export function pollLevel(
-  element: LevelShowing,
-  read: (id: number) => Promise<LevelWord>,
-  redraw: () => void,
-): Promise<void> {
+export function pollLevel(element: LevelShowing, read: (id: number) => Promise<LevelWord>, redraw: () => void): Promise<void> {
   const show = (state: LevelWord): void => {
     if (state === element.state) return;
     element.state = state;

@@ -31,29 +31,14 @@ function andBody(g: GraphicsContext): GraphicsContext {
 
 const AND_PICTURE = andBody(new GraphicsContext()).moveTo(80, 40).lineTo(100, 40).fill(FILL_WHITE).stroke(OUTLINE);
 
-const NAND_PICTURE = andBody(new GraphicsContext())
-  .circle(90, 40, 7.5)
-  .moveTo(97.5, 40)
-  .lineTo(120, 40)
-  .fill(FILL_WHITE)
-  .stroke(OUTLINE);
+const NAND_PICTURE = andBody(new GraphicsContext()).circle(90, 40, 7.5).moveTo(97.5, 40).lineTo(120, 40).fill(FILL_WHITE).stroke(OUTLINE);
 
 function orLeads(outputFrom: number, outputTo: number): GraphicsContext {
-  return new GraphicsContext()
-    .moveTo(0, 20)
-    .lineTo(30, 20)
-    .moveTo(0, 60)
-    .lineTo(30, 60)
-    .moveTo(outputFrom, 40)
-    .lineTo(outputTo, 40)
-    .stroke(OUTLINE);
+  return new GraphicsContext().moveTo(0, 20).lineTo(30, 20).moveTo(0, 60).lineTo(30, 60).moveTo(outputFrom, 40).lineTo(outputTo, 40).stroke(OUTLINE);
 }
 
 function orBody(): GraphicsContext {
-  return new GraphicsContext()
-    .moveTo(20, 10)
-    .bezierCurveTo(40, 40, 40, 40, 20, 70)
-    .bezierCurveTo(100, 70, 100, 10, 20, 10);
+  return new GraphicsContext().moveTo(20, 10).bezierCurveTo(40, 40, 40, 40, 20, 70).bezierCurveTo(100, 70, 100, 10, 20, 10);
 }
 
 const OR_LEADS = orLeads(80, 100);

@@ -7,7 +7,15 @@ import { Point } from './Point';
 
 const plain = {
   circuit_name: 'Somador',
-  nodes: [{ id: 'w1', points: [{ x: 0, y: 0.5 }, { x: 10, y: 20 }] }],
+  nodes: [
+    {
+      id: 'w1',
+      points: [
+        { x: 0, y: 0.5 },
+        { x: 10, y: 20 },
+      ],
+    },
+  ],
   components: [{ id: 'c1', type: 'AND', position: { x: 100, y: 200 } }],
   connections: [{ node: 'w1', component: 'c1', type: 'INPUT', index: 1 }],
   node_links: [['w1', 'w2']],

@@ -23,8 +23,7 @@ function open(type: 'clock' | 'device'): ReturnType<typeof vi.fn> {
   return callback;
 }
 
-const buttons = (dialog: HTMLElement, selector = 'button') =>
-  [...dialog.querySelectorAll<HTMLButtonElement>(selector)].map((b) => b.textContent);
+const buttons = (dialog: HTMLElement, selector = 'button') => [...dialog.querySelectorAll<HTMLButtonElement>(selector)].map((b) => b.textContent);
 
 async function boards(list: Record<string, Record<string, string>>): Promise<void> {
   backend.answerWith('ListConnectedDevices', () => Promise.resolve(list));
@@ -138,8 +137,7 @@ describe('ClockModal', () => {
 });
 
 describe('DeviceModal', () => {
-  const options = (dialog: HTMLElement) =>
-    [...dialog.querySelectorAll('option')].filter((o) => !o.hidden).map((o) => o.textContent);
+  const options = (dialog: HTMLElement) => [...dialog.querySelectorAll('option')].filter((o) => !o.hidden).map((o) => o.textContent);
   // The picked board's key, or none while only the hidden placeholder stands picked.
   const picked = (dialog: HTMLElement) => select(dialog).value || undefined;
   const select = (dialog: HTMLElement) => dialog.querySelector('select')!;
@@ -151,9 +149,7 @@ describe('DeviceModal', () => {
 
   it('asks for the boards on opening, picks none at first, and hands the chosen pin over as text', async () => {
     const dialog = show(DeviceModal);
-    backend.answerWith('ListConnectedDevices', () =>
-      Promise.resolve({ '2': { Name: 'Bancada' }, '0': { Name: 'Lab', GPIO: '2,4,5' } }),
-    );
+    backend.answerWith('ListConnectedDevices', () => Promise.resolve({ '2': { Name: 'Bancada' }, '0': { Name: 'Lab', GPIO: '2,4,5' } }));
     const callback = open('device');
     await settle();
     flushSync();

@@ -10,8 +10,7 @@ import HomePage from './HomePage.svelte';
 
 vi.mock('../canvas/CircuitCanvas.svelte', async () => await import('../testing/FakeCircuitCanvas.svelte'));
 
-const circuit = () =>
-  CircuitFile.createFrom({ circuit_name: 'Somador', nodes: [], components: [], connections: [], node_links: [] });
+const circuit = () => CircuitFile.createFrom({ circuit_name: 'Somador', nodes: [], components: [], connections: [], node_links: [] });
 
 describe('pages', () => {
   let backend: FakeBackend;
@@ -34,8 +33,7 @@ describe('pages', () => {
     page = mount(component, { target: document.body, props: { setPage } });
     flushSync();
   }
-  const button = (text: string) =>
-    [...document.querySelectorAll('button')].find((candidate) => candidate.textContent?.includes(text))!;
+  const button = (text: string) => [...document.querySelectorAll('button')].find((candidate) => candidate.textContent?.includes(text))!;
   const titleInput = () => document.querySelector<HTMLInputElement>('.title-input')!;
   const mark = () => document.querySelector('.title-box')!.textContent!.trim();
   function typeTitle(text: string) {
@@ -49,10 +47,7 @@ describe('pages', () => {
       circuitStore.setCircuitLoaded('a.ztl', circuit());
       show(HomePage);
       expect(document.querySelector('img')!.alt).toBe('Zintorel');
-      expect([...document.querySelectorAll('.btn-file')].map((b) => b.textContent!.trim())).toEqual([
-        'Novo Circuito',
-        'Abrir Circuito',
-      ]);
+      expect([...document.querySelectorAll('.btn-file')].map((b) => b.textContent!.trim())).toEqual(['Novo Circuito', 'Abrir Circuito']);
       button('Novo Circuito').click();
       expect(setPage).toHaveBeenCalledWith('circuit');
       expect(circuitStore.filename).toBe('a.ztl');

@@ -14,9 +14,5 @@ it('puts three cards a row, rows 100 apart, each further title 10 below the last
     { x: 15, y: 335 + 2 * h },
   ]);
   const row = (y: number, count: number) => [15, 90, 165].slice(0, count).map((x) => ({ x, y }));
-  expect(layout.cards).toEqual([
-    [...row(30 + h, 3), ...row(130 + h, 3)],
-    row(235 + 2 * h, 3),
-    row(340 + 3 * h, 2),
-  ]);
+  expect(layout.cards).toEqual([[...row(30 + h, 3), ...row(130 + h, 3)], row(235 + 2 * h, 3), row(340 + 3 * h, 2)]);
 });

@@ -80,12 +80,7 @@ export class NodeTool {
   loop = (ticker: Ticker): void => {
     this.elapsed += ticker.deltaMS;
     this.button.position.set(this.manager.app.screen.width / 2 - 200, 30);
-    if (
-      this.state === 'SECOND' &&
-      this.firstPoint &&
-      this.secondPoint &&
-      this.elapsed - this.lastDraw > PREVIEW_INTERVAL_MS
-    ) {
+    if (this.state === 'SECOND' && this.firstPoint && this.secondPoint && this.elapsed - this.lastDraw > PREVIEW_INTERVAL_MS) {
       this.dropPreview();
       this.tempLine = new WireNode(this.firstPoint, this.secondPoint, true);
       this.manager.addToCanvas(this.tempLine);

@@ -9,10 +9,26 @@ describe('WireNode', () => {
   beforeEach(() => backend.reset());
 
   it.each([
-    [{ x: 0, y: 0 }, { x: 10, y: 10 }, { x: 0, y: 10 }],
-    [{ x: 0, y: 0 }, { x: 100, y: 30 }, { x: 100, y: 0 }],
-    [{ x: 0, y: 0 }, { x: -30, y: -100 }, { x: 0, y: -100 }],
-    [{ x: 5, y: 5 }, { x: 5, y: 5 }, { x: 5, y: 5 }],
+    [
+      { x: 0, y: 0 },
+      { x: 10, y: 10 },
+      { x: 0, y: 10 },
+    ],
+    [
+      { x: 0, y: 0 },
+      { x: 100, y: 30 },
+      { x: 100, y: 0 },
+    ],
+    [
+      { x: 0, y: 0 },
+      { x: -30, y: -100 },
+      { x: 0, y: -100 },
+    ],
+    [
+      { x: 5, y: 5 },
+      { x: 5, y: 5 },
+      { x: 5, y: 5 },
+    ],
   ])('from %o to %o turns at %o', (a, b, corner) => {
     const wire = new WireNode(a, b);
     expect(wire.getPoints()).toEqual([a, corner, b]);

@@ -69,9 +69,7 @@ export class WireNode {
   computeInternalPoints(): void {
     const dx = this.pointB.x - this.pointA.x;
     const dy = this.pointB.y - this.pointA.y;
-    this.internalPoints.push(
-      Math.abs(dx) > Math.abs(dy) ? { x: this.pointB.x, y: this.pointA.y } : { x: this.pointA.x, y: this.pointB.y },
-    );
+    this.internalPoints.push(Math.abs(dx) > Math.abs(dy) ? { x: this.pointB.x, y: this.pointA.y } : { x: this.pointA.x, y: this.pointB.y });
   }
 
   /** The route, drawn once in white: its colour is a tint, so a change of level draws nothing anew. */

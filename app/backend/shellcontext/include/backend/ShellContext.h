@@ -19,7 +19,7 @@ struct FileFilter {
 struct OpenDialogOptions {
     std::string title;
     std::string defaultDirectory; // empty: none
-    std::string defaultFilename;  // empty: none
+    std::string defaultFilename; // empty: none
     std::vector<FileFilter> filters;
 };
 
