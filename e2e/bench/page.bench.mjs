@@ -12,7 +12,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { METHOD, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, editor, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 3);
 const UNITS = Number(process.env.PAGE_BENCH_UNITS ?? 833);
@@ -298,16 +298,7 @@ async function measure({ label, program }) {
           UNITS * 6,
         ),
       );
-      await driver.findElement({ css: '.btn-logo' }).click();
-      const alert = await waitFor(
-        () =>
-          driver
-            .switchTo()
-            .alert()
-            .catch(() => null),
-        { what: 'the Home question' },
-      );
-      await alert.accept();
+      await editor(driver).leaveEditor();
     }
   } finally {
     await session.stop();

@@ -111,8 +111,8 @@ export function editor(driver) {
     return String([picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]]);
   }
 
-  // The Home button and its question accepted: back on the start page.
-  async function leaveEditor() {
+  // The Home button pressed: its question, checked for its text, to accept or dismiss.
+  async function homeQuestion() {
     await driver.findElement({ css: '.btn-logo' }).click();
     const alert = await waitFor(
       () =>
@@ -123,7 +123,12 @@ export function editor(driver) {
       { what: 'the Home question' },
     );
     assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
-    await alert.accept();
+    return alert;
+  }
+
+  // The Home button and its question accepted: back on the start page.
+  async function leaveEditor() {
+    await (await homeQuestion()).accept();
     await waitFor(() => driver.executeScript(`return document.querySelector('.home-container') !== null`), { what: 'the start page' });
   }
 
@@ -175,6 +180,7 @@ export function editor(driver) {
     terminalAt,
     drawWire,
     pixel,
+    homeQuestion,
     leaveEditor,
     installRecorder,
     clearCalls,

@@ -86,17 +86,7 @@ test('a new circuit is "Meu circuito" without "*"; a changed title gets "*" and 
 
 test('the Home question: cancelled keeps the editor, accepted shows the start page', { timeout: 60000 }, async () => {
   await enterNewCircuit();
-  await driver.findElement({ css: '.btn-logo' }).click();
-  const alert = await waitFor(
-    () =>
-      driver
-        .switchTo()
-        .alert()
-        .catch(() => null),
-    { what: 'the Home question' },
-  );
-  assert.equal(await alert.getText(), 'As alterações não foram salvas. Descartar?');
-  await alert.dismiss();
+  await (await page.homeQuestion()).dismiss();
   assert.equal(await exists('.circuit'), true);
   assert.equal(await exists('.home-container'), false);
   await page.leaveEditor();
