@@ -1,9 +1,9 @@
 // The editor page with a circuit of about 5,000 elements, in the real window: the file opened through the
-// open dialog (time from the dialog's answer until the canvas shows the settled levels, with the longest
-// block of the page's thread, which holds the placement, apart), the level poll's script time per tick, and
-// the frame rate with the poll running against the poll stopped, and with the poll running while every
-// switch flips twice a second, and with the poll running while the pointer moves over the canvas; and the time
-// spent drawing per frame.
+// open dialog (time from the dialog's answer until the canvas shows the settled levels, the session's first
+// opening apart, with the longest block of the page's thread, which holds the placement, apart), the level
+// poll's script time per tick, and the frame rate with the poll running against the poll stopped, and with
+// the poll running while every switch flips twice a second, and with the poll running while the pointer
+// moves over the canvas; and the time spent drawing per frame.
 //
 // PAGE_BENCH_PROGRAMS="base=/path/to/zintorel,new=/path/to/other" measures several builds in one run, one
 // after the other; without it the program of ZINTOREL_PROGRAM is measured. PAGE_BENCH_ROUNDS (3) opens per
@@ -307,6 +307,7 @@ async function measure({ label, program }) {
   const longest = (list) => Math.max(...list.map((entry) => entry.longest));
   return {
     label,
+    firstSettled: opens[0].settled,
     settled: median(opens.map((o) => o.settled)),
     placed: median(opens.map((o) => o.placed)),
     placement: median(opens.map((o) => o.placement)),
@@ -331,12 +332,12 @@ const results = [];
 for (const entry of programs) results.push(await measure(entry));
 console.log(`\npage benchmark, ${UNITS * 6} elements, medians of ${ROUNDS} rounds`);
 console.log(
-  '| build | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing | frames/s, longest frame: poll on, pointer moving | drawing per frame, poll off |',
+  '| build | first open: settled | open: settled | open: all shown | placement | longest block | longest frame drawn | poll tick (median / p90) | bare issue of as many calls | frames/s poll on / off | longest frame on / off | frames/s, longest frame: poll on, levels changing | frames/s, longest frame: poll on, pointer moving | drawing per frame, poll off |',
 );
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of results) {
   console.log(
-    `| ${r.label} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${ms(r.render)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
+    `| ${r.label} | ${ms(r.firstSettled)} | ${ms(r.settled)} | ${ms(r.placed)} | ${ms(r.placement)} | ${ms(r.block)} | ${ms(r.render)} | ${r.tickMedian.toFixed(1)} / ${r.tickP90.toFixed(1)} ms | ` +
       `${r.bareIssue.toFixed(1)} ms | ${r.fpsOn.toFixed(1)} / ${r.fpsOff.toFixed(1)} (${((r.fpsOn / r.fpsOff) * 100).toFixed(0)} %) | ` +
       `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} | ` +
       `${r.fpsMoving.toFixed(1)}, ${ms(r.longestMoving)} | ${r.renderOff.toFixed(1)} ms |`,
