@@ -4,7 +4,7 @@
 
 namespace zintorel::app {
 
-// A source whose level follows an input pin of a board. Never changed once it is in the list.
+// A source whose level follows an input pin of a board. Associating the source again replaces it in place.
 struct ExternalSourceLink {
     std::int64_t sourceId { 0 };
     std::int64_t connectionId { 0 };
