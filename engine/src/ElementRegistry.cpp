@@ -65,27 +65,30 @@ template<typename Element>
 std::int64_t ElementRegistry::List<Element>::FindElement(void const* element)
 {
     if (!indexed) {
-        for (std::size_t position = 0; position < entries.size(); ++position) {
+        for (std::size_t position = 0; position < entries.size(); ++position)
             elementPositions.emplace(entries[position].element, position);
-            if (!idsRise)
-                idPositions.emplace(entries[position].id, position);
-        }
         indexed = true;
     }
     auto const found = elementPositions.find(element);
     return found == elementPositions.end() ? -1 : static_cast<std::int64_t>(found->second);
 }
 
+// From now on ids are found through `idPositions`: filled here with every entry's id, then kept complete
+// by `Append` and `Remove`.
+template<typename Element>
+void ElementRegistry::List<Element>::StopRising()
+{
+    idsRise = false;
+    for (std::size_t position = 0; position < entries.size(); ++position)
+        idPositions.emplace(entries[position].id, position);
+}
+
 template<typename Element>
 void ElementRegistry::List<Element>::Append(std::int64_t id, std::shared_ptr<Element> const& element, std::int64_t netId)
 {
     auto const position = entries.size();
-    if (idsRise && !entries.empty() && entries.back().id >= id) {
-        // From now on ids are found through the index.
-        idsRise = false;
-        for (std::size_t k = 0; k < entries.size(); ++k)
-            idPositions.emplace(entries[k].id, k);
-    }
+    if (idsRise && !entries.empty() && entries.back().id >= id)
+        StopRising();
     if constexpr (std::is_same_v<Element, Node>)
         entries.push_back(RegistryEntry<Element> { id, element.get(), netId });
     else
@@ -101,11 +104,8 @@ template<typename Element>
 void ElementRegistry::List<Element>::Remove(std::size_t position)
 {
     (void)FindElement(nullptr); // makes the indexes
-    if (idsRise) {
-        idsRise = false;
-        for (std::size_t k = 0; k < entries.size(); ++k)
-            idPositions.emplace(entries[k].id, k);
-    }
+    if (idsRise)
+        StopRising();
     auto const removed = entries[position];
     elementPositions.erase(removed.element);
     idPositions.erase(removed.id);

@@ -143,21 +143,18 @@ std::shared_ptr<LogicGate> Simulator::AddGate(GateKind kind)
 
 // Finding elements -------------------------------------------------------------------------------------
 
-// A registered node: one that this engine made (every node that it makes is registered).
-bool Simulator::Owns(Node const& node) const
+// One of the engine's own elements: one that it made and keeps in `pool` under the element's number. For a
+// node, that is a registered node (every node that the engine makes is registered).
+template<typename Element>
+bool Simulator::Owns(Element const& element, Pool<Element> const& pool) const
 {
-    return node.simulator == this && node.number < nodeRecords.size() && &elements->nodes[node.number] == &node;
-}
-
-bool Simulator::OwnsGate(LogicGate const& gate) const
-{
-    return gate.simulator == this && gate.number < gateRecords.size() && &elements->gates[gate.number] == &gate;
+    return element.simulator == this && element.number < pool.Size() && &pool[element.number] == &element;
 }
 
 // The number by which an input record names the node; a foreign node gets one when `handle` is given.
 Simulator::Number Simulator::NodeNumberOf(Node const& node, std::shared_ptr<Node> const* handle)
 {
-    if (Owns(node))
+    if (Owns(node, elements->nodes))
         return node.number;
     auto const found = foreignNodeNumbers.find(&node);
     if (found != foreignNodeNumbers.end())
@@ -187,12 +184,10 @@ Simulator::Number Simulator::ForeignNumberOf(void const* element, bool create)
 // gets a record when `handle` is given (one record for an element in both roles). None otherwise.
 Simulator::Ref Simulator::ReceiverOf(InputReceiver const& receiver, std::shared_ptr<InputReceiver> const* handle)
 {
-    if (auto const* gate = dynamic_cast<LogicGate const*>(&receiver); gate != nullptr && OwnsGate(*gate))
+    if (auto const* gate = dynamic_cast<LogicGate const*>(&receiver); gate != nullptr && Owns(*gate, elements->gates))
         return MakeRef(GateRole, gate->number);
-    if (auto const* reader = dynamic_cast<OutputReader const*>(&receiver); reader != nullptr && reader->simulator == this) {
-        if (reader->number < readerInputs.size() && &elements->readers[reader->number] == reader)
-            return MakeRef(OwnRole, reader->number);
-    }
+    if (auto const* reader = dynamic_cast<OutputReader const*>(&receiver); reader != nullptr && Owns(*reader, elements->readers))
+        return MakeRef(OwnRole, reader->number);
     auto const number = ForeignNumberOf(dynamic_cast<void const*>(&receiver), handle != nullptr);
     if (number == none)
         return none;
@@ -203,12 +198,10 @@ Simulator::Ref Simulator::ReceiverOf(InputReceiver const& receiver, std::shared_
 
 Simulator::Ref Simulator::ProviderOf(OutputProvider const& provider, std::shared_ptr<OutputProvider> const* handle)
 {
-    if (auto const* gate = dynamic_cast<LogicGate const*>(&provider); gate != nullptr && OwnsGate(*gate))
+    if (auto const* gate = dynamic_cast<LogicGate const*>(&provider); gate != nullptr && Owns(*gate, elements->gates))
         return MakeRef(GateRole, gate->number);
-    if (auto const* source = dynamic_cast<Source const*>(&provider); source != nullptr && source->simulator == this) {
-        if (source->number < sourceOutputs.size() && &elements->sources[source->number] == source)
-            return MakeRef(OwnRole, source->number);
-    }
+    if (auto const* source = dynamic_cast<Source const*>(&provider); source != nullptr && Owns(*source, elements->sources))
+        return MakeRef(OwnRole, source->number);
     auto const number = ForeignNumberOf(dynamic_cast<void const*>(&provider), handle != nullptr);
     if (number == none)
         return none;
@@ -280,7 +273,7 @@ InputReceiver& Simulator::ReceiverObject(Ref receiver) const
     }
 }
 
-// The map that `ApplyInputs` is given: the receiver's attachments in list order.
+// The map that `ApplyInputs` is given: the level of each of the receiver's attached inputs.
 InputLevels Simulator::InputLevelsOf(Ref receiver) const
 {
     InputLevels inputs;
@@ -291,13 +284,8 @@ InputLevels Simulator::InputLevelsOf(Ref receiver) const
     switch (RoleOf(receiver)) {
     case GateRole: {
         auto const& record = gateRecords[NumberOf(receiver)];
-        if (record.inputs[0] != none && record.inputs[1] != none && record.inputs[1] < record.inputs[0]) {
-            add(record.inputs[1]);
-            add(record.inputs[0]);
-        } else {
-            add(record.inputs[0]);
-            add(record.inputs[1]);
-        }
+        add(record.inputs[0]);
+        add(record.inputs[1]);
         break;
     }
     case OwnRole:
@@ -415,7 +403,7 @@ Status Simulator::LinkNodes(std::shared_ptr<Node> const& a, std::shared_ptr<Node
     std::lock_guard lock(engineMutex);
     std::lock_guard registryLock(registry->registryMutex);
 
-    if (!a || !b || !Owns(*a) || !Owns(*b))
+    if (!a || !b || !Owns(*a, elements->nodes) || !Owns(*b, elements->nodes))
         return LinkNodeNotRegisteredError();
 
     auto const netA = nodeRecords[a->number].net;
@@ -495,7 +483,7 @@ Status Simulator::AttachNodeToOutput(std::shared_ptr<Node> const& node, std::sha
     std::lock_guard lock(engineMutex);
     std::lock_guard attachLock(attachMutex);
 
-    if (!node || !Owns(*node))
+    if (!node || !Owns(*node, elements->nodes))
         return OutputNodeNotRegisteredError();
     auto const number = node->number;
     auto const net = nodeRecords[number].net;
@@ -544,7 +532,7 @@ Status Simulator::UnattachOutputFromNode(std::shared_ptr<OutputProvider> const& 
     std::lock_guard lock(engineMutex);
 
     auto const ref = ProviderOf(*provider, nullptr);
-    if (ref != none && node && Owns(*node)) {
+    if (ref != none && node && Owns(*node, elements->nodes)) {
         for (auto const position : lists.Items(OutputsOf(ref))) {
             if (outputRecords[position].node == node->number) {
                 DetachOutputAt(position);
@@ -578,7 +566,7 @@ void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked
 
 void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
 {
-    if (source.simulator == this && source.number < sourceOutputs.size() && &elements->sources[source.number] == &source) {
+    if (Owns(source, elements->sources)) {
         PropagateFrom(MakeRef(OwnRole, source.number));
         return;
     }
@@ -587,7 +575,7 @@ void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
 
 void Simulator::PropagateFromSource(LogicGate const& gate, EngineLocked locked)
 {
-    if (OwnsGate(gate)) {
+    if (Owns(gate, elements->gates)) {
         PropagateFrom(MakeRef(GateRole, gate.number));
         return;
     }
@@ -611,21 +599,6 @@ void Simulator::PropagateFrom(Ref provider)
     PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), provider, CascadeFrame::Kind::FromProvider, {} });
 }
 
-void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked)
-{
-    // A net's id is the one that its founder took right after its own.
-    auto const founder = registry->nodeEntries.Find(netId - 1);
-    if (founder >= 0) {
-        auto const number = static_cast<Number>(founder);
-        if (nodeRecords[number].members.count > 0 && registry->nodeEntries.entries[number].netId == netId) {
-            SetLevelOfNet(number, level);
-            return;
-        }
-    }
-    if (observer != nullptr)
-        observer->OnSetNetLevel(netId, level);
-}
-
 void Simulator::SetLevelOfNet(Number founder, Level level)
 {
     if (observer != nullptr)
@@ -638,15 +611,9 @@ void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromNode(node);
-    Number number = none;
-    if (Owns(node)) {
-        number = node.number;
-    } else {
-        auto const found = foreignNodeNumbers.find(&node);
-        if (found == foreignNodeNumbers.end())
-            return;
-        number = found->second | foreignNode;
-    }
+    auto const number = NodeNumberOf(node, nullptr);
+    if (number == none)
+        return;
     auto const items = lists.Items(InputsOfNode(number));
     if (!items.empty())
         PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::FromNode, {} });
@@ -656,34 +623,32 @@ void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 // in place; a foreign receiver gets the map.
 void Simulator::Evaluate(Ref receiver)
 {
+    auto const number = NumberOf(receiver);
+    if (RoleOf(receiver) == ForeignRole) {
+        auto const inputs = InputLevelsOf(receiver);
+        if (observer != nullptr)
+            observer->OnApplyInputs(ReceiverObject(receiver), inputs);
+        foreignElements[number].receiver->ApplyInputs(inputs, Locked());
+        return;
+    }
     if (observer != nullptr)
         observer->OnApplyInputs(ReceiverObject(receiver), InputLevelsOf(receiver));
-    switch (RoleOf(receiver)) {
-    case GateRole: {
-        auto const number = NumberOf(receiver);
-        auto& gate = elements->gates[number];
-        auto const& record = gateRecords[number];
-        gate.outputLevel = EvaluateGate(gate, record);
+    if (RoleOf(receiver) == GateRole) {
+        elements->gates[number].outputLevel = EvaluateGate(gateRecords[number]);
         PropagateFrom(receiver);
-        break;
-    }
-    case OwnRole: {
-        auto const number = NumberOf(receiver);
+    } else {
         auto const position = readerInputs[number];
         elements->readers[number].state = position == none ? LevelUnknown : StateOfInput(position);
-        break;
-    }
-    default:
-        foreignElements[NumberOf(receiver)].receiver->ApplyInputs(InputLevelsOf(receiver), Locked());
     }
 }
 
 // The gate's output over its attached inputs, from its truth table; an input without attachment reads
-// `LevelUnknown`.
-Level Simulator::EvaluateGate(LogicGate const& gate, GateRecord const& record) const
+// `LevelUnknown`. A one-input gate never has input 1 attached (attaching refuses it), and its table does
+// not read input 1.
+Level Simulator::EvaluateGate(GateRecord const& record) const
 {
     auto const a = record.inputs[0] == none ? LevelUnknown : StateOfInput(record.inputs[0]);
-    auto const b = gate.inputCount < 2 || record.inputs[1] == none ? LevelUnknown : StateOfInput(record.inputs[1]);
+    auto const b = record.inputs[1] == none ? LevelUnknown : StateOfInput(record.inputs[1]);
     return truthTables[record.table].outputs[a.Index()][b.Index()];
 }
 
@@ -748,7 +713,7 @@ void Simulator::RunCascade()
             // A gate of the engine's own, unobserved: evaluated, and its output on to its nets, in place.
             auto& gate = elements->gates[receiver];
             auto const& record = gateRecords[receiver];
-            auto const output = EvaluateGate(gate, record);
+            auto const output = EvaluateGate(record);
             gate.outputLevel = output;
             if (record.outputs.count == 1) {
                 auto const& members = nodeRecords[nodeRecords[outputRecords[record.outputs.data].node].net].members;

@@ -61,6 +61,7 @@ private:
 
     private:
         void Keep(std::shared_ptr<Element> const& element);
+        void StopRising();
 
         bool idsRise { true };
         std::shared_ptr<void> commonOwner;

@@ -83,7 +83,6 @@ public:
     void PropagateFromSource(Source const& source, EngineLocked) override;
     void PropagateFromSource(LogicGate const& gate, EngineLocked) override;
     void PropagateFromNode(Node const& node, EngineLocked) override;
-    void SetNetLevel(std::int64_t netId, Level const& level, EngineLocked);
 
     // Inspection, for tests and diagnostics: copies of the attachment lists in list order (the node
     // entries and the observer: see SimulatorFront).
@@ -172,8 +171,8 @@ private:
     std::uint32_t TruthTableOf(GateKind kind);
 
     // Finding the engine's own elements, and making records for foreign ones when `create` is set.
-    bool Owns(Node const& node) const;
-    bool OwnsGate(LogicGate const& gate) const;
+    template<typename Element>
+    bool Owns(Element const& element, Pool<Element> const& pool) const;
     Number NodeNumberOf(Node const& node, std::shared_ptr<Node> const* handle);
     Ref ReceiverOf(InputReceiver const& receiver, std::shared_ptr<InputReceiver> const* handle);
     Ref ProviderOf(OutputProvider const& provider, std::shared_ptr<OutputProvider> const* handle);
@@ -192,7 +191,7 @@ private:
     Number InputPositionOf(Ref receiver, std::int64_t index) const;
 
     void Evaluate(Ref receiver);
-    Level EvaluateGate(LogicGate const& gate, GateRecord const& record) const;
+    Level EvaluateGate(GateRecord const& record) const;
     void PropagateFrom(Ref provider);
     void SetLevelOfNet(Number founder, Level level);
     void RemoveInputAttachment(Number position);
