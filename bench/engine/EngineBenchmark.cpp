@@ -1,7 +1,7 @@
 // Builds circuits through the engine's interface and times them:
 //   chain: source -> node -> NOT -> node -> ... -> output reader of N gates, up to a million; flips the
-//          source. Also the build time per gate and the peak memory per gate (each size built once more
-//          in a child process of its own, so that one size's memory does not hide the next one's).
+//          source. Also the build time per gate and the peak memory per gate (each size is built and
+//          flipped in a child process of its own, so that one size's memory does not hide the next one's).
 //   adder: an N-bit ripple-carry adder of XOR, AND and OR gates; flips every input in turn.
 // Each figure is given for the indexed engine and for the plain-list reference engine.
 // Usage: engine_benchmark [--max-chain N] [--plain-max-chain N] [--plain-max-bits N]
@@ -18,7 +18,9 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <sys/wait.h>
@@ -62,27 +64,31 @@ void ResetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Runs `measure` in a child process and hands back the number that it wrote; -1 when that failed.
+// Runs `measure` in a child process and hands back what it returned, sent whole through a pipe; nothing
+// when that failed.
 template<typename Measure>
-double InChild(Measure measure)
+auto InChild(Measure measure) -> std::optional<decltype(measure())>
 {
+    using Value = decltype(measure());
+    static_assert(std::is_trivially_copyable_v<Value>);
     int channel[2];
     if (pipe(channel) != 0)
-        return -1;
+        return std::nullopt;
     auto const child = fork();
     if (child == 0) {
         close(channel[0]);
-        double const value = measure();
+        Value const value = measure();
         (void)!write(channel[1], &value, sizeof value);
         _exit(0);
     }
     close(channel[1]);
-    double value = -1;
-    if (child < 0 || read(channel[0], &value, sizeof value) != sizeof value)
-        value = -1;
+    Value value {};
+    bool const received = child >= 0 && read(channel[0], &value, sizeof value) == sizeof value;
     close(channel[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
+    if (!received)
+        return std::nullopt;
     return value;
 }
 
@@ -107,6 +113,17 @@ void PrintChain(char const* engine, std::int64_t gates, Figures const& figures, 
     std::printf("%-10s %10lld %14.2f %14.3f %14.4f %14.1f %14.0f %8s\n", engine, static_cast<long long>(gates), figures.buildSeconds * 1e3,
         figures.buildSeconds * 1e6 / perGate, figures.flipSeconds * 1e3, figures.flipSeconds * 1e9 / perGate, peakBytes / perGate,
         figures.settled ? "yes" : "NO");
+}
+
+// One chain size, built and flipped in a child process, which sends back its times and its peak memory;
+// when the child fails, the times of a run here and a peak of -1.
+template<typename Run>
+void MeasureChain(char const* engine, std::int64_t gates, Run run)
+{
+    if (auto const figures = InChild([&] { return run(gates, true); }))
+        PrintChain(engine, gates, *figures, figures->peakBytes);
+    else
+        PrintChain(engine, gates, run(gates, false), -1);
 }
 
 template<typename Figures>
@@ -137,12 +154,9 @@ int main(int argc, char** argv)
     for (std::int64_t gates : { 1'000, 10'000, 100'000, 1'000'000 }) {
         if (gates > maxChain)
             continue;
-        auto const indexedPeak = InChild([gates] { return indexed::RunChain(gates, true).peakBytes; });
-        PrintChain("indexed", gates, indexed::RunChain(gates), indexedPeak);
-        if (gates <= plainMaxChain) {
-            auto const plainPeak = InChild([gates] { return plain::RunChain(gates, true).peakBytes; });
-            PrintChain("plain", gates, plain::RunChain(gates), plainPeak);
-        }
+        MeasureChain("indexed", gates, indexed::RunChain);
+        if (gates <= plainMaxChain)
+            MeasureChain("plain", gates, plain::RunChain);
     }
 
     std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
