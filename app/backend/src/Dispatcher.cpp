@@ -222,12 +222,13 @@ using Arguments = std::vector<ArgumentValue>;
 // Decodes the arguments and, given a back end, runs the method on them.
 using Invoker = Result<std::string> (*)(Backend*, BoundMethod const&, Arguments const&, std::string_view);
 
-// One row of the table: the method's name, its parameters' names (for error texts), its invoker and whether
-// it may wait (see CallMayWait).
+// One row of the table: the method's name, its parameters' names (for error texts), its invoker, how many
+// arguments it takes and whether it may wait (see CallMayWait).
 struct BoundMethod {
     std::string_view name;
     std::vector<std::string_view> parameterNames;
     Invoker invoke;
+    ArgumentCount arguments;
     bool mayWait;
 };
 
@@ -306,7 +307,8 @@ Result<std::string> Invoke(Backend* backend, BoundMethod const& method, Argument
 template<auto Method>
 BoundMethod Bind(std::string_view name, std::vector<std::string_view> parameterNames, bool mayWait = false)
 {
-    return BoundMethod { name, std::move(parameterNames), &Invoke<Method>, mayWait };
+    using Traits = MethodTraits<decltype(Method)>;
+    return BoundMethod { name, std::move(parameterNames), &Invoke<Method>, { Traits::required, Traits::arity }, mayWait };
 }
 
 // A method that may wait: for the user, for a board command or for a lock that such a method holds.
@@ -356,6 +358,14 @@ std::vector<std::string_view> BoundMethodNames()
     for (auto const& method : BoundMethodTable())
         names.push_back(method.name);
     return names;
+}
+
+std::vector<ArgumentCount> BoundMethodArgumentCounts()
+{
+    std::vector<ArgumentCount> counts;
+    for (auto const& method : BoundMethodTable())
+        counts.push_back(method.arguments);
+    return counts;
 }
 
 bool CallMayWait(std::int64_t index)
