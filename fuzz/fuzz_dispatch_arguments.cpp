@@ -73,22 +73,20 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    static auto const names = BoundMethodNames();
-    // Parameter counts by call index, as the table has them; `UnattachOutputFromNode` (19) may leave out
-    // its trailing node id.
-    static constexpr long parameterCounts[] = { 2, 3, 3, 3, 2, 1, 0, 0, 0, 2, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2 };
-    static constexpr long optionalCounts[] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
-    static_assert(std::size(parameterCounts) == 20 && std::size(optionalCounts) == 20);
-    if (size == 0 || names.size() != std::size(parameterCounts))
+    // The argument counts by call index, as the methods' parameters give them.
+    static auto const counts = BoundMethodArgumentCounts();
+    Check(!counts.empty());
+    if (size == 0)
         return 0;
 
-    auto const index = static_cast<std::int64_t>(data[0] % names.size());
+    auto const index = static_cast<std::int64_t>(data[0] % counts.size());
     std::string_view const arguments(reinterpret_cast<char const*>(data + 1), size - 1);
     auto const checked = CheckCallArguments(index, arguments);
 
     TopLevelCounter counter;
     bool const isArray = nlohmann::json::sax_parse(arguments, &counter) && counter.count >= 0;
-    if (!isArray || counter.count > parameterCounts[index] || counter.count < parameterCounts[index] - optionalCounts[index])
+    auto const [required, most] = counts[static_cast<std::size_t>(index)];
+    if (!isArray || counter.count > static_cast<long>(most) || counter.count < static_cast<long>(required))
         Check(checked.HasError() && checked.GetError().kind == ErrorKind::BadArguments);
     return 0;
 }

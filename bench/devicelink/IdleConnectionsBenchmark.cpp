@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,9 @@ public:
             connections.push_back(connection);
             Open(connection);
         }
+        // Kept until Stop: the server may close every connection first, and the I/O thread must still be
+        // there to run Stop's closing.
+        work.emplace(net::make_work_guard(ioContext));
         thread = std::thread([this] { ioContext.run(); });
     }
 
@@ -137,6 +141,7 @@ public:
             closed.set_value();
         });
         closed.get_future().wait();
+        work.reset();
         ioContext.stop();
         thread.join();
         connections.clear();
@@ -200,6 +205,7 @@ private:
     std::uint16_t port;
     Scenario scenario;
     net::io_context ioContext;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::vector<std::shared_ptr<Connection>> connections;
     std::thread thread;
 };

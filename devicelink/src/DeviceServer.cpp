@@ -353,13 +353,11 @@ struct DeviceServer::Acceptor {
 
 DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler, DeviceServerOptions options)
     : listenAddress(std::move(listenAddress))
-    , handler(std::move(handler))
-    , options(options)
     , runtime(std::make_shared<IoRuntime>(IoThreadCount))
     , acceptor(std::make_unique<Acceptor>())
 {
     acceptor->runtime = runtime;
-    acceptor->pending = std::make_unique<PendingRequests>(runtime, this->handler, options);
+    acceptor->pending = std::make_unique<PendingRequests>(runtime, std::move(handler), options);
 }
 
 DeviceServer::~DeviceServer() = default;

@@ -23,17 +23,7 @@ std::optional<Pair> SplitAtColons(std::string_view rest)
     return Pair { rest.substr(0, colon), second.substr(0, second.find(':')) };
 }
 
-} // namespace
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
+// A whole decimal number within the signed 64-bit range: digits only, with at most one leading sign.
 std::optional<std::int64_t> ParsePin(std::string_view text)
 {
     auto digits = text;
@@ -48,6 +38,17 @@ std::optional<std::int64_t> ParsePin(std::string_view text)
     if (ec != std::errc {} || end != parsed.data() + parsed.size())
         return std::nullopt;
     return pin;
+}
+
+} // namespace
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
 }
 
 LinkMessage ParseLinkMessage(std::string_view payload)

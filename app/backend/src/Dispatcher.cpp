@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -223,11 +222,14 @@ using Arguments = std::vector<ArgumentValue>;
 // Decodes the arguments and, given a back end, runs the method on them.
 using Invoker = Result<std::string> (*)(Backend*, BoundMethod const&, Arguments const&, std::string_view);
 
-// One row of the table: the method's name, its parameters' names (for error texts) and its invoker.
+// One row of the table: the method's name, its parameters' names (for error texts), its invoker, how many
+// arguments it takes and whether it may wait (see CallMayWait).
 struct BoundMethod {
     std::string_view name;
     std::vector<std::string_view> parameterNames;
     Invoker invoke;
+    ArgumentCount arguments;
+    bool mayWait;
 };
 
 template<typename>
@@ -303,9 +305,17 @@ Result<std::string> Invoke(Backend* backend, BoundMethod const& method, Argument
 }
 
 template<auto Method>
-BoundMethod Bind(std::string_view name, std::vector<std::string_view> parameterNames)
+BoundMethod Bind(std::string_view name, std::vector<std::string_view> parameterNames, bool mayWait = false)
 {
-    return BoundMethod { name, std::move(parameterNames), &Invoke<Method> };
+    using Traits = MethodTraits<decltype(Method)>;
+    return BoundMethod { name, std::move(parameterNames), &Invoke<Method>, { Traits::required, Traits::arity }, mayWait };
+}
+
+// A method that may wait: for the user, for a board command or for a lock that such a method holds.
+template<auto Method>
+BoundMethod BindWaiting(std::string_view name, std::vector<std::string_view> parameterNames)
+{
+    return Bind<Method>(name, std::move(parameterNames), true);
 }
 
 // The table, written once; the call index of a method is its position among the names sorted byte-wise.
@@ -326,13 +336,13 @@ std::vector<BoundMethod> const& BoundMethodTable()
             Bind<&Backend::ReadSourceState>("ReadSourceState", { "sourceId" }),
             Bind<&Backend::ReadNodeState>("ReadNodeState", { "nodeId" }),
             Bind<&Backend::ReadOutputState>("ReadOutputState", { "outputId" }),
-            Bind<&Backend::AssociateExternalSource>("AssociateExternalSource", { "sourceId", "connectionId", "pin" }),
-            Bind<&Backend::AssociateExternalOutput>("AssociateExternalOutput", { "outputId", "connectionId", "pin" }),
-            Bind<&Backend::ListConnectedDevices>("ListConnectedDevices", {}),
-            Bind<&Backend::RequestDevicePinReading>("RequestDevicePinReading", { "connectionId", "pin" }),
-            Bind<&Backend::AssociateClockSource>("AssociateClockSource", { "sourceId", "periodMs" }),
-            Bind<&Backend::SaveFileDialog>("SaveFileDialog", { "defaultFilename", "circuit" }),
-            Bind<&Backend::OpenFileDialog>("OpenFileDialog", {}),
+            BindWaiting<&Backend::AssociateExternalSource>("AssociateExternalSource", { "sourceId", "connectionId", "pin" }),
+            BindWaiting<&Backend::AssociateExternalOutput>("AssociateExternalOutput", { "outputId", "connectionId", "pin" }),
+            BindWaiting<&Backend::ListConnectedDevices>("ListConnectedDevices", {}),
+            BindWaiting<&Backend::RequestDevicePinReading>("RequestDevicePinReading", { "connectionId", "pin" }),
+            BindWaiting<&Backend::AssociateClockSource>("AssociateClockSource", { "sourceId", "periodMs" }),
+            BindWaiting<&Backend::SaveFileDialog>("SaveFileDialog", { "defaultFilename", "circuit" }),
+            BindWaiting<&Backend::OpenFileDialog>("OpenFileDialog", {}),
         };
         std::ranges::sort(methods, {}, &BoundMethod::name);
         return methods;
@@ -350,21 +360,20 @@ std::vector<std::string_view> BoundMethodNames()
     return names;
 }
 
+std::vector<ArgumentCount> BoundMethodArgumentCounts()
+{
+    std::vector<ArgumentCount> counts;
+    for (auto const& method : BoundMethodTable())
+        counts.push_back(method.arguments);
+    return counts;
+}
+
 bool CallMayWait(std::int64_t index)
 {
-    static constexpr std::array<std::string_view, 7> waiting {
-        "AssociateClockSource",
-        "AssociateExternalOutput",
-        "AssociateExternalSource",
-        "ListConnectedDevices",
-        "OpenFileDialog",
-        "RequestDevicePinReading",
-        "SaveFileDialog",
-    };
     auto const& table = BoundMethodTable();
     if (index < 0 || index >= static_cast<std::int64_t>(table.size()))
         return false;
-    return std::ranges::find(waiting, table[static_cast<std::size_t>(index)].name) != waiting.end();
+    return table[static_cast<std::size_t>(index)].mayWait;
 }
 
 namespace {

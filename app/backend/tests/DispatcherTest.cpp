@@ -37,6 +37,42 @@ TEST(BoundMethodTable, IndicesFollowTheByteWiseOrderOfTheNames)
     }
 }
 
+// The counts that the table tells are the ones that the calls are checked against: every count between them
+// passes that check, one fewer or one more is refused.
+TEST(BoundMethodTable, ArgumentCountsAreTheOnesTheCallsAreCheckedAgainst)
+{
+    auto const names = BoundMethodNames();
+    auto const counts = BoundMethodArgumentCounts();
+    ASSERT_EQ(counts.size(), names.size());
+    // The error's message for that many null arguments, or "" when the call passes the check.
+    auto const refusal = [](std::size_t index, std::size_t count) {
+        std::string text = "[";
+        for (std::size_t k = 0; k < count; ++k)
+            text += k == 0 ? "null" : ", null";
+        auto const checked = CheckCallArguments(static_cast<std::int64_t>(index), text + "]");
+        return checked.HasError() ? checked.GetError().message : std::string();
+    };
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        auto const [required, most] = counts[index];
+        ASSERT_LE(required, most) << names[index];
+        for (std::size_t count = required; count <= most; ++count)
+            EXPECT_EQ(refusal(index, count), "") << names[index] << " " << count;
+        EXPECT_THAT(refusal(index, most + 1), HasSubstr(" takes ")) << names[index];
+        if (required > 0) {
+            EXPECT_THAT(refusal(index, required - 1), HasSubstr(" takes ")) << names[index];
+        }
+    }
+    auto const unattach = counts[static_cast<std::size_t>(IndexOf("UnattachOutputFromNode"))];
+    EXPECT_EQ(unattach.required, 1U);
+    EXPECT_EQ(unattach.most, 2U);
+    auto const associate = counts[static_cast<std::size_t>(IndexOf("AssociateExternalSource"))];
+    EXPECT_EQ(associate.required, 3U);
+    EXPECT_EQ(associate.most, 3U);
+    auto const createNode = counts[static_cast<std::size_t>(IndexOf("CreateNode"))];
+    EXPECT_EQ(createNode.required, 0U);
+    EXPECT_EQ(createNode.most, 0U);
+}
+
 TEST(Dispatch, RefusesAnIndexOutsideTheTable)
 {
     auto backend = NewBackend();

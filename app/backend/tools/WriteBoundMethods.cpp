@@ -6,18 +6,13 @@
 //   zintorel_bound_methods typescript|javascript <output file>
 
 #include <backend/Dispatcher.h>
+#include <backend/FileWriting.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -34,12 +29,6 @@ std::string ModuleText(bool typescript)
     return text.str();
 }
 
-std::string CurrentText(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,26 +38,17 @@ int main(int argc, char** argv)
         std::cerr << "usage: zintorel_bound_methods typescript|javascript <output file>\n";
         return 2;
     }
-    std::filesystem::path const output = argv[2];
+    std::string const output = argv[2];
     std::string const text = ModuleText(format == "typescript");
-    if (CurrentText(output) == text)
+    // A file longer than the text differs from it, so no more than the text's length is read; a file that is
+    // missing or cannot be read is written anew.
+    auto const current = zintorel::app::ReadWholeFile(output, text.size());
+    if (current.HasValue() && current.Value() == text)
         return 0;
 
-    std::filesystem::path temporary = output;
-    temporary += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::cerr << "zintorel_bound_methods: cannot write " << temporary << "\n";
-            return 1;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, output, error);
-    if (error) {
-        std::cerr << "zintorel_bound_methods: cannot replace " << output << ": " << error.message() << "\n";
-        std::filesystem::remove(temporary, error);
+    auto const written = zintorel::app::WriteFileReplacing(output, text, 0666);
+    if (written.HasError()) {
+        std::cerr << "zintorel_bound_methods: " << written.GetError().message << "\n";
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -81,7 +82,8 @@ namespace zintorel::shell {
 struct TaskSequence::State {
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
-    // Whether a worker runs the queue; it clears this when it finds the queue empty.
+    // Whether a worker runs the queue; it clears this when it finds the queue empty. Run clears it too when no
+    // worker could be started, and then the tasks left wait for the next Run's worker.
     bool draining { false };
 };
 
@@ -93,8 +95,10 @@ TaskSequence::TaskSequence(WorkerThreads& workers)
 
 void TaskSequence::Run(std::function<void()> task)
 {
+    std::size_t position = 0;
     {
         std::scoped_lock lock(m_state->mutex);
+        position = m_state->tasks.size();
         m_state->tasks.push_back(std::move(task));
         if (m_state->draining)
             return;
@@ -103,9 +107,10 @@ void TaskSequence::Run(std::function<void()> task)
     try {
         m_workers.Run([state = m_state] { Drain(state); });
     } catch (...) {
-        // No worker ran the queue, so it holds only this task.
+        // No worker ran the queue, so nothing left it: this task is still at its position. Only it is taken
+        // out; tasks that other callers queued meanwhile stay, in their order, for the next worker.
         std::scoped_lock lock(m_state->mutex);
-        m_state->tasks.clear();
+        m_state->tasks.erase(m_state->tasks.begin() + static_cast<std::ptrdiff_t>(position));
         m_state->draining = false;
         throw;
     }

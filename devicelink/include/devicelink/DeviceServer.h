@@ -57,8 +57,6 @@ private:
     struct Acceptor;
 
     std::string listenAddress;
-    std::shared_ptr<DeviceSocketHandler> handler;
-    DeviceServerOptions options;
     std::shared_ptr<IoRuntime> runtime;
     std::unique_ptr<Acceptor> acceptor;
 };

@@ -40,9 +40,6 @@ struct LinkMessage {
 // The text with the blanks (code 32) at both ends removed; tabs, line feeds and inner blanks stay.
 std::string_view TrimBlanks(std::string_view text);
 
-// A whole decimal number within the signed 64-bit range: digits only, with at most one leading sign.
-std::optional<std::int64_t> ParsePin(std::string_view text);
-
 // Reads one board message, after the blanks at both ends are removed. Metadata: the text after the prefix
 // up to the first ":" is the key, the text after it up to the second ":" (or the end) the value. Reading:
 // the same split after the reading prefix, the first piece a pin. A prefix without a ":" after it, or a

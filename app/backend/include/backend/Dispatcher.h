@@ -6,6 +6,7 @@
 
 #include <zintorel/Result.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,16 @@ Status CheckCallArguments(std::int64_t index, std::string_view argumentsJson);
 
 // The bound methods' names in call index order: the names sorted byte-wise.
 std::vector<std::string_view> BoundMethodNames();
+
+// How many arguments a bound method takes: `required` that every call gives, up to `most` with the trailing
+// optional ones.
+struct ArgumentCount {
+    std::size_t required;
+    std::size_t most;
+};
+
+// The bound methods' argument counts in call index order.
+std::vector<ArgumentCount> BoundMethodArgumentCounts();
 
 // Whether the method with that index may wait: for the user (the file dialogs), for a board command's time
 // limit (the methods that send a command or read the board registry, whose lock a slow command holds), or
