@@ -13,7 +13,7 @@
 
 import fs from 'node:fs';
 
-import { METHOD, programPath, startSession } from '../harness/index.mjs';
+import { METHOD, childPids, programPath, startSession } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.BRIDGE_ROUNDS ?? 3);
 const BURST = Number(process.env.BRIDGE_BURST ?? 10000);
@@ -44,14 +44,7 @@ function cpuSeconds(pid) {
 }
 
 function descendants(pid) {
-  const children = [];
-  try {
-    for (const task of fs.readdirSync(`/proc/${pid}/task`))
-      children.push(...fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
-  } catch {
-    return [];
-  }
-  return children.flatMap((child) => [child, ...descendants(child)]);
+  return childPids(pid).flatMap((child) => [child, ...descendants(child)]);
 }
 
 function webProcesses(programPid) {
