@@ -12,15 +12,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { METHOD, editor, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, editor, median, programList, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 3);
 const UNITS = Number(process.env.PAGE_BENCH_UNITS ?? 833);
 const FRAME_WINDOW_MS = 4000;
-const programs = (process.env.PAGE_BENCH_PROGRAMS ?? `current=${programPath()}`)
-  .split(',')
-  .map((entry) => entry.split('='))
-  .map(([label, program]) => ({ label, program }));
+const programs = programList(process.env.PAGE_BENCH_PROGRAMS ?? `current=${programPath()}`);
 
 // One unit: a switch source feeding a NOT gate, whose output reaches a lamp through two linked wires; six
 // elements, four attachments, one link. Components come first in the file (source, gate, lamp per unit), so
@@ -185,17 +182,13 @@ const PROBES = `
   };
 `;
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
-};
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] : NaN;
 };
 const ms = (value) => `${value.toFixed(0)} ms`;
 
-async function measure({ label, program }) {
+async function measure({ label, path: program }) {
   process.env.ZINTOREL_PROGRAM = program;
   const session = await startSession();
   const { driver } = session;

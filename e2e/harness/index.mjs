@@ -1,6 +1,7 @@
 // The harness of the end-to-end tests; see ../README.md.
 
 export { ScriptedBoard } from './board.mjs';
+export { median, programList } from './bench.mjs';
 export { READ_METHODS, chooseInDialog, editor, startEditor, typeIntoChooser } from './editor.mjs';
 export { colourSummary, decodePng } from './png.mjs';
 export { freePort, portIsOpen, waitForPortClosed, waitForPortOpen } from './ports.mjs';
