@@ -12,7 +12,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { METHOD, editor, median, programList, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, chooseInDialog, editor, median, programList, programPath, startSession, waitFor } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 3);
 const UNITS = Number(process.env.PAGE_BENCH_UNITS ?? 833);
@@ -192,6 +192,7 @@ async function measure({ label, path: program }) {
   process.env.ZINTOREL_PROGRAM = program;
   const session = await startSession();
   const { driver } = session;
+  const page = editor(driver);
   await driver.manage().setTimeouts({ script: 120000 });
   const folder = fs.mkdtempSync(path.join(session.environment.folder, 'bench-'));
   const file = path.join(folder, 'bancada.ztl');
@@ -206,23 +207,8 @@ async function measure({ label, path: program }) {
       await waitFor(() => exists('.home-container'), { what: 'the start page' });
       await driver.executeScript(PROBES);
       await driver.executeScript('window.__bench.watchOpen(arguments[0])', UNITS);
-      const button = await driver.executeScript(
-        `return [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Abrir Circuito'))`,
-      );
-      await button.click();
-      const chooser = await x11.waitForDialog();
-      await x11.pressKeys(chooser, 'ctrl+l');
-      await x11.typeText(chooser, file);
-      for (let attempt = 0; attempt < 5; attempt++) {
-        await x11.pressKeys(chooser, 'Return');
-        if (
-          await x11.waitForNoDialog(2000).then(
-            () => true,
-            () => false,
-          )
-        )
-          break;
-      }
+      await page.clickButton('Abrir Circuito');
+      await chooseInDialog(file, 'ctrl+l');
       const open = await waitFor(() => driver.executeScript('const o = window.__bench.open; return o.settled !== null ? o : null'), {
         timeoutMs: 120000,
         intervalMs: 200,
@@ -291,7 +277,7 @@ async function measure({ label, path: program }) {
           UNITS * 6,
         ),
       );
-      await editor(driver).leaveEditor();
+      await page.leaveEditor();
     }
   } finally {
     await session.stop();
