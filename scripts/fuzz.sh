@@ -9,8 +9,8 @@ cmake --build --preset fuzz -j "$(nproc)"
 shopt -s nullglob
 targets=(build/fuzz/fuzz/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "no fuzz targets yet"
-  exit 0
+  echo "fuzz: no fuzz targets in build/fuzz/fuzz" >&2
+  exit 1
 fi
 for target in "${targets[@]}"; do
   [ -x "$target" ] || continue

@@ -13,7 +13,7 @@
 
 import fs from 'node:fs';
 
-import { METHOD, programPath, startSession } from '../harness/index.mjs';
+import { METHOD, childPids, median, programList, programPath, startSession } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.BRIDGE_ROUNDS ?? 3);
 const BURST = Number(process.env.BRIDGE_BURST ?? 10000);
@@ -24,10 +24,7 @@ const POLLS = (process.env.BRIDGE_POLLS ?? '2500,5000,20000')
   .map(Number)
   .filter((n) => n > 0);
 const POLL_SECONDS = Number(process.env.BRIDGE_POLL_SECONDS ?? 3);
-const PROGRAMS = (process.env.BRIDGE_PROGRAMS ?? `program=${programPath()}`).split(',').map((entry) => {
-  const at = entry.indexOf('=');
-  return { name: entry.slice(0, at), path: entry.slice(at + 1) };
-});
+const PROGRAMS = programList(process.env.BRIDGE_PROGRAMS ?? `program=${programPath()}`);
 
 // The kernel's clock ticks per second, in which /proc reports CPU time.
 const TICKS_PER_SECOND = 100;
@@ -44,14 +41,7 @@ function cpuSeconds(pid) {
 }
 
 function descendants(pid) {
-  const children = [];
-  try {
-    for (const task of fs.readdirSync(`/proc/${pid}/task`))
-      children.push(...fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
-  } catch {
-    return [];
-  }
-  return children.flatMap((child) => [child, ...descendants(child)]);
+  return childPids(pid).flatMap((child) => [child, ...descendants(child)]);
 }
 
 function webProcesses(programPid) {
@@ -158,7 +148,7 @@ async function measureProgram(program) {
     });
     figures.sequential = sequential;
     console.log(
-      `  ${program.name}: ${SEQUENTIAL} calls one at a time: ${sequential.elapsed.toFixed(1)} ms, ${((sequential.elapsed / SEQUENTIAL) * 1000).toFixed(0)} µs per call; ` +
+      `  ${program.label}: ${SEQUENTIAL} calls one at a time: ${sequential.elapsed.toFixed(1)} ms, ${((sequential.elapsed / SEQUENTIAL) * 1000).toFixed(0)} µs per call; ` +
         `CPU per call ${sequential.programUs.toFixed(1)} µs program, ${sequential.webUs.toFixed(1)} µs web`,
     );
 
@@ -176,7 +166,7 @@ async function measureProgram(program) {
     });
     figures.burst = burst;
     console.log(
-      `  ${program.name}: burst of ${BURST} (median of ${BURST_REPEATS}): all answered in ${burst.elapsed.toFixed(1)} ms (${Math.round((BURST / burst.elapsed) * 1000)} calls/s), ` +
+      `  ${program.label}: burst of ${BURST} (median of ${BURST_REPEATS}): all answered in ${burst.elapsed.toFixed(1)} ms (${Math.round((BURST / burst.elapsed) * 1000)} calls/s), ` +
         `median ${burst.median.toFixed(1)} ms, p99 ${burst.p99.toFixed(1)} ms; CPU per call ${burst.programUs.toFixed(1)} µs program, ${burst.webUs.toFixed(1)} µs web`,
     );
 
@@ -188,7 +178,7 @@ async function measureProgram(program) {
       if (poll.wrong) throw new Error(`${poll.wrong} calls answered another level`);
       figures[`poll${count}`] = poll;
       console.log(
-        `  ${program.name}: poll of ${count} every 100 ms: ${poll.carried} of ${poll.offered} carried (${((poll.carried / poll.offered) * 100).toFixed(1)} %), ` +
+        `  ${program.label}: poll of ${count} every 100 ms: ${poll.carried} of ${poll.offered} carried (${((poll.carried / poll.offered) * 100).toFixed(1)} %), ` +
           `median ${poll.median.toFixed(1)} ms, p99 ${poll.p99.toFixed(1)} ms` +
           (poll.issued < poll.offered ? `, ${poll.offered - poll.issued} never issued` : '') +
           (poll.answered < poll.issued ? `, ${poll.issued - poll.answered} never answered` : '') +
@@ -201,19 +191,14 @@ async function measureProgram(program) {
   return figures;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-
-const results = Object.fromEntries(PROGRAMS.map((program) => [program.name, []]));
+const results = Object.fromEntries(PROGRAMS.map((program) => [program.label, []]));
 for (let round = 1; round <= ROUNDS; round++) {
   console.log(`bridge round ${round}`);
-  for (const program of PROGRAMS) results[program.name].push(await measureProgram(program));
+  for (const program of PROGRAMS) results[program.label].push(await measureProgram(program));
 }
 
 console.log(`medians of ${ROUNDS} rounds`);
-const row = (pick) => PROGRAMS.map((program) => `${program.name} ${pick(results[program.name])}`).join(' | ');
+const row = (pick) => PROGRAMS.map((program) => `${program.label} ${pick(results[program.label])}`).join(' | ');
 console.log(`  burst of ${BURST}, all answered (ms): ${row((rounds) => median(rounds.map((r) => r.burst.elapsed)).toFixed(1))}`);
 console.log(
   `  burst CPU per call, program/web (µs): ${row((rounds) => `${median(rounds.map((r) => r.burst.programUs)).toFixed(1)}/${median(rounds.map((r) => r.burst.webUs)).toFixed(1)}`)}`,

@@ -12,15 +12,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { METHOD, editor, programPath, startSession, waitFor, x11 } from '../harness/index.mjs';
+import { METHOD, chooseInDialog, editor, median, programList, programPath, startSession, waitFor } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 3);
 const UNITS = Number(process.env.PAGE_BENCH_UNITS ?? 833);
 const FRAME_WINDOW_MS = 4000;
-const programs = (process.env.PAGE_BENCH_PROGRAMS ?? `current=${programPath()}`)
-  .split(',')
-  .map((entry) => entry.split('='))
-  .map(([label, program]) => ({ label, program }));
+const programs = programList(process.env.PAGE_BENCH_PROGRAMS ?? `current=${programPath()}`);
 
 // One unit: a switch source feeding a NOT gate, whose output reaches a lamp through two linked wires; six
 // elements, four attachments, one link. Components come first in the file (source, gate, lamp per unit), so
@@ -185,20 +182,17 @@ const PROBES = `
   };
 `;
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
-};
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] : NaN;
 };
 const ms = (value) => `${value.toFixed(0)} ms`;
 
-async function measure({ label, program }) {
+async function measure({ label, path: program }) {
   process.env.ZINTOREL_PROGRAM = program;
   const session = await startSession();
   const { driver } = session;
+  const page = editor(driver);
   await driver.manage().setTimeouts({ script: 120000 });
   const folder = fs.mkdtempSync(path.join(session.environment.folder, 'bench-'));
   const file = path.join(folder, 'bancada.ztl');
@@ -213,23 +207,8 @@ async function measure({ label, program }) {
       await waitFor(() => exists('.home-container'), { what: 'the start page' });
       await driver.executeScript(PROBES);
       await driver.executeScript('window.__bench.watchOpen(arguments[0])', UNITS);
-      const button = await driver.executeScript(
-        `return [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Abrir Circuito'))`,
-      );
-      await button.click();
-      const chooser = await x11.waitForDialog();
-      await x11.pressKeys(chooser, 'ctrl+l');
-      await x11.typeText(chooser, file);
-      for (let attempt = 0; attempt < 5; attempt++) {
-        await x11.pressKeys(chooser, 'Return');
-        if (
-          await x11.waitForNoDialog(2000).then(
-            () => true,
-            () => false,
-          )
-        )
-          break;
-      }
+      await page.clickButton('Abrir Circuito');
+      await chooseInDialog(file, 'ctrl+l');
       const open = await waitFor(() => driver.executeScript('const o = window.__bench.open; return o.settled !== null ? o : null'), {
         timeoutMs: 120000,
         intervalMs: 200,
@@ -298,7 +277,7 @@ async function measure({ label, program }) {
           UNITS * 6,
         ),
       );
-      await editor(driver).leaveEditor();
+      await page.leaveEditor();
     }
   } finally {
     await session.stop();

@@ -16,7 +16,7 @@ import * as x11 from './x11.mjs';
 export const READ_METHODS = [METHOD.ReadNodeState, METHOD.ReadOutputState, METHOD.ReadSourceState];
 
 /** A viewport point for selenium's pointer actions, on whole pixels. */
-export const at = (x, y) => ({ origin: Origin.VIEWPORT, x: Math.round(x), y: Math.round(y) });
+const at = (x, y) => ({ origin: Origin.VIEWPORT, x: Math.round(x), y: Math.round(y) });
 
 /**
  * Types a path into the file chooser's field (`ctrl+a` for the save dialog's name, `ctrl+l` for the open

@@ -171,7 +171,8 @@ export async function startProgram({ environment, waitForPort = true } = {}) {
   return program;
 }
 
-function childPids(pid) {
+/** The child processes of a process, from every one of its threads; none once it has gone. */
+export function childPids(pid) {
   try {
     const tasks = fs.readdirSync(`/proc/${pid}/task`);
     return tasks.flatMap((task) => fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));

@@ -184,18 +184,10 @@ const ALL_KINDS = {
   node_links: [['1767225600000--2', '1767225600000--3', '1767225600000--4']],
 };
 
-// Answers that arrived for the given methods since the page was loaded (counted at the message handler).
+// Answers that arrive for the given methods from now on (failed ones too), from the page's calls recorder.
 async function countAnswers(methods) {
-  await driver.executeScript(
-    `${TAP_CALLS}
-     const methods = arguments[0];
-     const handler = window.webkit.messageHandlers.zintorel;
-     if (handler.__answers) return;
-     handler.__answers = 0;
-     tapCalls({ answer: (index) => { if (methods.includes(index)) handler.__answers++; } });`,
-    methods,
-  );
-  return () => driver.executeScript('return window.webkit.messageHandlers.zintorel.__answers');
+  await page.installRecorder();
+  return async () => (await page.calls()).filter((entry) => entry.kind !== 'call' && methods.includes(entry.index)).length;
 }
 
 test('a circuit with one part of each kind, opened and saved through the dialogs, keeps everything', { timeout: 60000 }, async () => {

@@ -95,5 +95,5 @@ export function UnattachInputFromNode(componentId: number, inputIndex: number): 
 
 /** Detaches the component's output from the one wire named. */
 export function UnattachOutputFromNode(componentId: number, nodeId: number): Promise<void> {
-  return call(METHOD.UnattachOutputFromNode, [componentId, nodeId], 1);
+  return call(METHOD.UnattachOutputFromNode, [componentId, nodeId], 2);
 }

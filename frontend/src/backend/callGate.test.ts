@@ -47,7 +47,7 @@ describe('callGate', () => {
   it("knows a create call's id once it has answered, so that a poll can ask at once", async () => {
     let answer: ((id: number) => void) | undefined;
     bridge.mockImplementation((index: number, args: unknown[]) =>
-      index === 6 ? new Promise((resolve) => (answer = resolve)) : Promise.resolve(args),
+      index === METHOD.CreateNode ? new Promise((resolve) => (answer = resolve)) : Promise.resolve(args),
     );
     const created = bindings.CreateNode();
     expect(answeredId(created)).toBeUndefined();

@@ -144,7 +144,9 @@ export class CanvasManager {
   elementToCanvas(element: PlacedElement, position: WorldPoint, fileId?: string): CanvasElement {
     const wrapper = new CanvasElement(element, position, this.scale(), this.offset(), this.app.stage, fileId);
     this.canvasElements.push(wrapper);
+    // Only whole elements are culled: the per-frame cull need not walk into their parts.
     element.getElement().cullable = true;
+    element.getElement().cullableChildren = false;
     this.canvasContainer.addChild(element.getElement());
     if (fileId === undefined) circuitStore.setChanged();
     return wrapper;

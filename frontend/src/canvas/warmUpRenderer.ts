@@ -3,7 +3,7 @@
 // Drawing each picture once on a small canvas of its own, while the start page waits for the user, pays
 // for that before a circuit is opened. The canvas is never shown and is gone afterwards.
 import { Application, Container } from 'pixi.js';
-import { lampIcon, makeCaption, sourceBoxIcon } from '../elements/componentPictures';
+import { lampIcon, makeCaption, sourceBoxGraphics } from '../elements/componentPictures';
 import { drawAndShape, drawNandShape, drawNorShape, drawNotShape, drawOrShape, drawXorShape } from '../elements/gateShapes';
 
 export async function warmUpRenderer(): Promise<void> {
@@ -11,7 +11,7 @@ export async function warmUpRenderer(): Promise<void> {
   await app.init({ width: 64, height: 64 });
   const pictures = new Container();
   pictures.addChild(
-    sourceBoxIcon(),
+    sourceBoxGraphics(),
     lampIcon(),
     drawNotShape(),
     drawAndShape(),

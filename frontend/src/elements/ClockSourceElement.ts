@@ -1,13 +1,13 @@
 import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
 import { AssociateClockSource, CreateSource, ReadSourceState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { FILL_WHITE, OUTLINE, drawSourceBox, makeCaption, showSourceBox } from './componentPictures';
+import { OUTLINE, drawSourceBox, makeCaption, showLevel, sourceBoxGraphics } from './componentPictures';
 import { clearTerminal, openDialogWhenSelected, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
 
 /** The palette picture of the pulse source: the source box in white with a square wave over it. */
 export function clockSourceIcon(): Graphics {
-  const g = new Graphics(drawSourceBox(new GraphicsContext(), FILL_WHITE));
+  const g = new Graphics(drawSourceBox(new GraphicsContext()));
   g.moveTo(10, 50).lineTo(10, 20).lineTo(40, 20).lineTo(40, 50).lineTo(70, 50).stroke(OUTLINE);
   return g;
 }
@@ -16,7 +16,7 @@ export function clockSourceIcon(): Graphics {
 export class ClockSourceElement {
   id: Promise<number>;
   element: Container = new Container();
-  graphics: Graphics = new Graphics();
+  graphics: Graphics = sourceBoxGraphics();
   text: Text;
   state: LevelWord = 'LOW';
   selected = false;
@@ -53,7 +53,7 @@ export class ClockSourceElement {
   }
 
   drawSource(): void {
-    showSourceBox(this.graphics, this.state);
+    showLevel(this.graphics, this.state);
   }
 
   /** Sends the dialog's period, rounded down to whole milliseconds, and then shows it. */

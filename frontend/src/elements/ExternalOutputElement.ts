@@ -1,7 +1,7 @@
 import { Container, Graphics, Text } from 'pixi.js';
 import { AssociateExternalOutput, CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { lampIcon, showLamp } from './componentPictures';
+import { lampGraphics, lampIcon, showLevel } from './componentPictures';
 import { associateBoardPin, boardPinCaption, clearTerminal, lampInput, openDialogWhenSelected, pollLevel, showSelected } from './elementParts';
 import type { Terminal } from './Terminal';
 
@@ -9,7 +9,7 @@ import type { Terminal } from './Terminal';
 export class ExternalOutputElement {
   id: Promise<number>;
   element: Container = new Container();
-  graphics: Graphics = new Graphics();
+  graphics: Graphics = lampGraphics();
   text: Text;
   selected = false;
   input: Terminal;
@@ -51,7 +51,7 @@ export class ExternalOutputElement {
   }
 
   draw(): void {
-    showLamp(this.graphics, this.state);
+    showLevel(this.graphics, this.state);
   }
 
   /** Shows the chosen board and pin, then binds the output to them in the back end. */

@@ -1,7 +1,7 @@
 import { Container, Graphics, Text } from 'pixi.js';
 import { AssociateExternalSource, CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
 import type { ModalResult } from '../stores/modalStore.svelte';
-import { showSourceBox, sourceBoxIcon } from './componentPictures';
+import { showLevel, sourceBoxGraphics } from './componentPictures';
 import { associateBoardPin, boardPinCaption, clearTerminal, openDialogWhenSelected, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
 
@@ -9,7 +9,7 @@ import type { Terminal } from './Terminal';
 export class ExternalSourceElement {
   id: Promise<number>;
   element: Container = new Container();
-  graphics: Graphics = new Graphics();
+  graphics: Graphics = sourceBoxGraphics();
   text: Text;
   selected = false;
   output: Terminal;
@@ -20,7 +20,7 @@ export class ExternalSourceElement {
     const icon = new Container();
     const label = new Text({ text: 'GPIO', style: { fontFamily: 'Arial', fontSize: 24, fill: 0 } });
     label.position.set(10, 30);
-    icon.addChild(sourceBoxIcon(), label);
+    icon.addChild(sourceBoxGraphics(), label);
     return icon;
   }
 
@@ -55,7 +55,7 @@ export class ExternalSourceElement {
   }
 
   draw(): void {
-    showSourceBox(this.graphics, this.state);
+    showLevel(this.graphics, this.state);
   }
 
   /** Shows the chosen board and pin, then binds the source to them in the back end. */

@@ -1,6 +1,6 @@
 import { Container, Graphics } from 'pixi.js';
 import { CreateOutput, ReadOutputState, type LevelWord } from '../backend/backendBindings';
-import { lampIcon, showLamp } from './componentPictures';
+import { lampGraphics, lampIcon, showLevel } from './componentPictures';
 import { clearTerminal, lampInput, pollLevel, showSelected } from './elementParts';
 import type { Terminal } from './Terminal';
 
@@ -8,7 +8,7 @@ import type { Terminal } from './Terminal';
 export class OutputElement {
   id: Promise<number>;
   element: Container = new Container();
-  graphics: Graphics = new Graphics();
+  graphics: Graphics = lampGraphics();
   input: Terminal;
   state: LevelWord = 'UNKNOWN';
 
@@ -45,6 +45,6 @@ export class OutputElement {
   }
 
   draw(): void {
-    showLamp(this.graphics, this.state);
+    showLevel(this.graphics, this.state);
   }
 }

@@ -1,6 +1,6 @@
 import { Container, Graphics, GraphicsContext, Text, TextStyle } from 'pixi.js';
 import { CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
-import { FILL_WHITE, OUTLINE, showSourceBox, sourceBoxIcon } from './componentPictures';
+import { FILL_WHITE, OUTLINE, showLevel, sourceBoxGraphics } from './componentPictures';
 import { clearTerminal, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
 
@@ -8,7 +8,7 @@ const TRACK_FILL = 13421772;
 
 /** The palette picture of the switch source: the source box in white. */
 export function sourceIcon(): Graphics {
-  return sourceBoxIcon();
+  return sourceBoxGraphics();
 }
 
 // The two drawings of the switch, shared by every switch source: the track, and the knob on one side.
@@ -23,7 +23,7 @@ const SWITCH_LABEL_STYLE = new TextStyle({ fontFamily: 'Arial', fontSize: 16, fi
 export class SourceElement {
   id: Promise<number>;
   element: Container = new Container();
-  graphics: Graphics = new Graphics();
+  graphics: Graphics = sourceBoxGraphics();
   toggleGraphics: Graphics = new Graphics();
   state: LevelWord = 'LOW';
   output: Terminal;
@@ -61,7 +61,7 @@ export class SourceElement {
   }
 
   drawSource(): void {
-    showSourceBox(this.graphics, this.state);
+    showLevel(this.graphics, this.state);
     this.drawToggleButton();
   }
 

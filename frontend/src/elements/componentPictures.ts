@@ -14,47 +14,45 @@ export function levelFill(state: string): number {
   return FILL_UNKNOWN;
 }
 
-/** The source box, 80 by 80 from (0,0), with its lead from (80,40) to (100,40). */
-export function drawSourceBox(context: GraphicsContext, fill: number): GraphicsContext {
-  context.rect(0, 0, 80, 80).fill(fill).stroke(OUTLINE);
+/** The source box, 80 by 80 from (0,0), with its lead from (80,40) to (100,40), in white. */
+export function drawSourceBox(context: GraphicsContext): GraphicsContext {
+  context.rect(0, 0, 80, 80).fill(FILL_WHITE).stroke(OUTLINE);
   context.moveTo(80, 40).lineTo(100, 40).stroke(OUTLINE);
   return context;
 }
 
-/** The lamp: lead from (0,40) to (20,40) and a circle of radius 30 centred on (50,40). */
-export function drawLamp(context: GraphicsContext, fill: number): GraphicsContext {
+/** The lamp: lead from (0,40) to (20,40) and a circle of radius 30 centred on (50,40), in white. */
+export function drawLamp(context: GraphicsContext): GraphicsContext {
   context.moveTo(0, 40).lineTo(20, 40).stroke(OUTLINE);
-  context.circle(50, 40, 30).fill(fill).stroke(OUTLINE);
+  context.circle(50, 40, 30).fill(FILL_WHITE).stroke(OUTLINE);
   return context;
 }
 
 // Every source box and every lamp on the canvas is the same drawing: it is made once, in white, and shared.
 // A part shows its level as a tint of it, which multiplies: the white fill takes the level's colour and the
 // black outline stays black. A change of level is then a new tint, not a new drawing.
-const SOURCE_BOX = drawSourceBox(new GraphicsContext(), FILL_WHITE);
-const LAMP = drawLamp(new GraphicsContext(), FILL_WHITE);
+const SOURCE_BOX = drawSourceBox(new GraphicsContext());
+const LAMP = drawLamp(new GraphicsContext());
 
-/** Shows a source box in the fill of its level word. */
-export function showSourceBox(graphics: Graphics, state: string): void {
-  graphics.context = SOURCE_BOX;
-  graphics.tint = levelFill(state);
-}
-
-/** Shows a lamp in the fill of its level word. */
-export function showLamp(graphics: Graphics, state: string): void {
-  graphics.context = LAMP;
-  graphics.tint = levelFill(state);
-}
-
-/** A new white source box, for the palette. */
-export function sourceBoxIcon(): Graphics {
+/** A new source box on the shared drawing, in white: for a part, which tints it, and for the palette. */
+export function sourceBoxGraphics(): Graphics {
   return new Graphics(SOURCE_BOX);
+}
+
+/** A new lamp on the shared drawing, in white, for a part to tint. */
+export function lampGraphics(): Graphics {
+  return new Graphics(LAMP);
+}
+
+/** Shows a source box or a lamp in the fill of its level word. */
+export function showLevel(graphics: Graphics, state: string): void {
+  graphics.tint = levelFill(state);
 }
 
 /** The palette picture of a lamp: the lamp in white. */
 export function lampIcon(): Container {
   const icon = new Container();
-  icon.addChild(new Graphics(LAMP));
+  icon.addChild(lampGraphics());
   return icon;
 }
 
