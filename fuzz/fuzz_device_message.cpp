@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     for (auto const& [key, value] : metadata) {
         Check(text.starts_with(MetadataPrefix));
         auto rest = text.substr(MetadataPrefix.size());
-        Check(rest.starts_with(key + ":" + value));
+        Check(rest.starts_with(key) && rest.substr(key.size()).starts_with(':') && rest.substr(key.size() + 1).starts_with(value));
         Check(key.find(':') == std::string::npos && value.find(':') == std::string::npos);
         auto after = rest.substr(key.size() + 1 + value.size());
         Check(after.empty() || after.front() == ':');

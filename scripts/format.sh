@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Formats the tree: clang-format (after .clang-format) for the C++ sources, prettier (after each folder's
-# .prettierrc.json) for the page in frontend/ and the end-to-end suite in e2e/. With --check it changes
-# nothing, names every file that is not formatted and fails when there is one.
+# Formats the tree: clang-format (after .clang-format) for the C++ sources and the .inc files they include,
+# prettier (after each folder's .prettierrc.json) for the page in frontend/ and the end-to-end suite in
+# e2e/. With --check it changes nothing, names every file that is not formatted and fails when there is one.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -22,7 +22,7 @@ fi
 
 status=0
 # The C++ sources git knows of or would take (tracked, or new and not ignored).
-mapfile -t cxx < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' | sort -u)
+mapfile -t cxx < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.inc' | sort -u)
 if [ ${#cxx[@]} -gt 0 ]; then
   if [ $check -eq 1 ]; then
     printf '%s\0' "${cxx[@]}" | xargs -0 -n 50 -P 4 "$clang_format" --style=file --dry-run --Werror || status=1

@@ -10,7 +10,7 @@ packages=(
   libboost-dev nlohmann-json3-dev libfmt-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth dbus-x11 xdotool openbox x11-utils
-  clang libclang-rt-14-dev clang-format-14
+  clang libclang-rt-14-dev clang-format-14 clang-tidy-14
   librsvg2-bin
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: the page's checks and unit tests, the C++ tests (plain,
 # AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer), the fuzz targets for a bounded time and
-# the end-to-end suite under Xvfb, and checks the formatting. Every suite runs; the script fails when any of
-# them failed.
+# the end-to-end suite under Xvfb, and checks the formatting and runs the static check (scripts/tidy.sh).
+# Every suite runs; the script fails when any of them failed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -37,6 +37,7 @@ bound_methods() {
 }
 
 step "formatting" scripts/format.sh --check
+step "static check (clang-tidy)" scripts/tidy.sh
 step "bound methods' call indices" bound_methods
 step "page: type checks and lint" bash -c "cd frontend && npm run --silent check"
 step "page: unit tests" bash -c "cd frontend && npm test --silent"

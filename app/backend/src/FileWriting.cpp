@@ -11,14 +11,22 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zintorel::app {
 
 namespace {
 
+// strerror_r comes in two forms: the GNU one returns the text (in the buffer or a constant string), the POSIX
+// one fills the buffer and returns 0. Unlike strerror, neither shares a buffer between the call threads.
+[[maybe_unused]] char const* ErrorText(char const* text, char const* /*buffer*/) { return text; }
+[[maybe_unused]] char const* ErrorText(int failed, char const* buffer) { return failed == 0 ? buffer : "unknown error"; }
+
 Error FileError(std::string_view action, std::string const& path, int errorNumber)
 {
-    return Error { .kind = std::string(ErrorKind::FileError), .message = fmt::format("{} {}: {}", action, path, std::strerror(errorNumber)) };
+    char buffer[256] = {};
+    char const* const reason = ErrorText(strerror_r(errorNumber, buffer, sizeof buffer), buffer);
+    return Error { .kind = std::string(ErrorKind::FileError), .message = fmt::format("{} {}: {}", action, path, reason) };
 }
 
 Error TooLarge(std::string const& path, std::size_t largestBytes)
@@ -56,7 +64,12 @@ Result<std::string> FollowLinks(std::string path)
         if (length < 0)
             return FileError("read the link", path, errno);
         target.resize(static_cast<std::size_t>(length));
-        path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
+        if (target.starts_with('/')) {
+            path = std::move(target);
+        } else {
+            path = DirectoryOf(path);
+            path.append("/").append(target);
+        }
     }
     return FileError("follow the links of", path, ELOOP);
 }

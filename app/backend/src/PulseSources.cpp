@@ -62,7 +62,7 @@ Status Backend::AssociateClockSource(std::int64_t sourceId, std::int64_t periodM
     return {};
 }
 
-void Backend::clockLoop(std::shared_ptr<StopSignal const> stop, Ticker ticker, std::int64_t sourceId, std::shared_ptr<std::atomic<bool>> finished)
+void Backend::clockLoop(std::shared_ptr<StopSignal const> const& stop, Ticker ticker, std::int64_t sourceId, std::shared_ptr<std::atomic<bool>> const& finished)
 {
     while (ticker.WaitForTick(*stop)) {
         std::lock_guard lock(associations.associationMutex);

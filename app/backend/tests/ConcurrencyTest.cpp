@@ -34,6 +34,7 @@ TEST(Concurrency, ManyPageCallsAtOnceBesideThePollingAndPulseThreads)
     ::testing::internal::CaptureStdout();
     {
         std::vector<std::jthread> threads;
+        threads.reserve(threadCount);
         for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([&, t] {
                 auto& mine = created[static_cast<std::size_t>(t)];

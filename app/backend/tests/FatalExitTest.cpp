@@ -40,8 +40,10 @@ TEST_F(FatalExits, FatalConditionsMetAtOnceWriteOneLine)
 {
     auto fatalFromEightThreads = [] {
         std::atomic<bool> go { false };
+        constexpr int threadCount = 8;
         std::vector<std::thread> threads;
-        for (int i = 0; i < 8; ++i) {
+        threads.reserve(threadCount);
+        for (int i = 0; i < threadCount; ++i) {
             threads.emplace_back([&go, i] {
                 while (!go.load())
                     std::this_thread::yield();

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,11 @@ TEST_F(FileMethods, CancelledOrFailedDialogsEndInAnError)
     shell->answers.push_back((folder / "estragado.ztl").string());
     EXPECT_THAT(Call(*backend, "OpenFileDialog"), StartsWith("error: the file does not hold a circuit"));
 
+    // A file that is not there: the message gives the system's reason.
+    auto const missing = folder / "ausente.ztl";
+    shell->answers.push_back(missing.string());
+    EXPECT_EQ(Call(*backend, "OpenFileDialog"), "error: the circuit file cannot be read: open " + missing.string() + ": No such file or directory");
+
     // Before the start-up hook has stored the shell context.
     auto early = NewBackend();
     EXPECT_THAT(Call(*early, "OpenFileDialog"), StartsWith("error: "));
@@ -259,7 +265,8 @@ TEST_F(FileMethods, ASaveThatFailsPartWayLeavesTheEarlierFileWhole)
         auto const answer = Save();
         bool const whole = ReadFile(target) == earlier;
         bool const alone = std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1;
-        std::exit(answer.starts_with("error: the circuit file cannot be written") && whole && alone ? 0 : 2);
+        // _Exit, not exit: the back end's threads still run, and exit would destroy the statics under them.
+        std::_Exit(answer.starts_with("error: the circuit file cannot be written") && whole && alone ? 0 : 2);
     };
     EXPECT_EXIT(saveUnderLimit(),
         ::testing::ExitedWithCode(0), "");

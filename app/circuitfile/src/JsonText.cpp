@@ -105,6 +105,62 @@ bool Overflows(std::string_view token)
     return exponent > 0;
 }
 
+// The steps of PrepareJsonText. Each copies the piece of `document` that starts at `at` into the prepared
+// text and returns the index after it.
+
+// A byte of 0x80 or above: its UTF-8 sequence, or U+FFFD in place of a malformed byte.
+std::size_t CopyUtf8Sequence(std::string_view document, std::size_t at, std::string& out)
+{
+    std::size_t const length = Utf8SequenceLength(document, at);
+    if (length == 0) {
+        out += ReplacementCharacter;
+        return at + 1;
+    }
+    out.append(document.substr(at, length));
+    return at + length;
+}
+
+// An escape inside a text. A lone surrogate becomes "\ufffd"; a pair stays as it is.
+std::size_t CopyEscape(std::string_view document, std::size_t at, std::string& out)
+{
+    long const unit = EscapedCodeUnit(document, at);
+    if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedCodeUnit(document, at + 6))) {
+        out.append(document.substr(at, 12));
+        return at + 12;
+    }
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+        out += "\\ufffd";
+        return at + 6;
+    }
+    // Any other escape is copied as it stands; its second byte is never taken as the end of the text. A
+    // malformed one is left for the parser to refuse.
+    out += document[at];
+    if (at + 1 < document.size() && static_cast<unsigned char>(document[at + 1]) < 0x80) {
+        out += document[at + 1];
+        return at + 2;
+    }
+    return at + 1;
+}
+
+// A number outside the texts, the `numberIndex`th of the document: one beyond the largest double becomes 0
+// and is listed, as is a negative zero.
+std::size_t CopyNumber(std::string_view document, std::size_t at, std::size_t numberIndex, PreparedJsonText& prepared)
+{
+    std::size_t end = at + 1;
+    while (end < document.size() && IsNumberByte(document[end]))
+        ++end;
+    std::string_view const token = document.substr(at, end - at);
+    if (token == "-0")
+        prepared.negativeZeroNumbers.push_back(numberIndex);
+    if (IsJsonNumber(token) && Overflows(token)) {
+        prepared.overflowingNumbers.push_back(numberIndex);
+        prepared.text += '0';
+    } else {
+        prepared.text.append(token);
+    }
+    return end;
+}
+
 } // namespace
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
@@ -141,64 +197,17 @@ PreparedJsonText PrepareJsonText(std::string_view document)
     while (i < document.size()) {
         char const c = document[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            std::size_t const length = Utf8SequenceLength(document, i);
-            if (length == 0) {
-                out += ReplacementCharacter;
-                ++i;
-            } else {
-                out.append(document.substr(i, length));
-                i += length;
-            }
-            continue;
-        }
-        if (inText) {
-            if (c == '"') {
-                inText = false;
-            } else if (c == '\\') {
-                long const unit = EscapedCodeUnit(document, i);
-                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedCodeUnit(document, i + 6))) {
-                    out.append(document.substr(i, 12));
-                    i += 12;
-                } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-                    out += "\\ufffd";
-                    i += 6;
-                } else {
-                    // Any other escape is copied as it stands; its second byte is never taken as the
-                    // end of the text. A malformed one is left for the parser to refuse.
-                    out += c;
-                    if (i + 1 < document.size() && static_cast<unsigned char>(document[i + 1]) < 0x80) {
-                        out += document[i + 1];
-                        ++i;
-                    }
-                    ++i;
-                }
-                continue;
-            }
+            i = CopyUtf8Sequence(document, i, out);
+        } else if (inText && c == '\\') {
+            i = CopyEscape(document, i, out);
+        } else if (!inText && (c == '-' || IsDigit(c))) {
+            i = CopyNumber(document, i, numberCount++, prepared);
+        } else {
+            if (c == '"')
+                inText = !inText;
             out += c;
             ++i;
-            continue;
         }
-        if (c == '"') {
-            inText = true;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            std::size_t end = i + 1;
-            while (end < document.size() && IsNumberByte(document[end]))
-                ++end;
-            std::string_view const token = document.substr(i, end - i);
-            if (token == "-0")
-                prepared.negativeZeroNumbers.push_back(numberCount);
-            if (IsJsonNumber(token) && Overflows(token)) {
-                prepared.overflowingNumbers.push_back(numberCount);
-                out += '0';
-            } else {
-                out.append(token);
-            }
-            ++numberCount;
-            i = end;
-            continue;
-        }
-        out += c;
-        ++i;
     }
     return prepared;
 }

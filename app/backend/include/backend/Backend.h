@@ -91,7 +91,8 @@ private:
     };
 
     void devicePollLoop(Ticker ticker);
-    void clockLoop(std::shared_ptr<StopSignal const> stop, Ticker ticker, std::int64_t sourceId, std::shared_ptr<std::atomic<bool>> finished);
+    // Runs on a pulse thread, whose own copies of `stop` and `finished` (std::thread keeps them) outlive it.
+    void clockLoop(std::shared_ptr<StopSignal const> const& stop, Ticker ticker, std::int64_t sourceId, std::shared_ptr<std::atomic<bool>> const& finished);
 
     // The polling thread's stop signal: given only when the Backend goes away.
     std::shared_ptr<StopSignal> pollStop { std::make_shared<StopSignal>() };
