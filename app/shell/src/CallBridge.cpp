@@ -4,6 +4,8 @@
 
 #include "WorkerThreads.h"
 
+#include <chrono>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -22,10 +24,14 @@ Error NoThread(std::system_error const& error)
 } // namespace
 
 struct CallBridge::Shared {
-    Shared(Dispatch dispatchCall, MayWait mayWaitCall, Poster postAnswer)
+    using Clock = std::chrono::steady_clock;
+
+    Shared(Dispatch dispatchCall, MayWait mayWaitCall, Poster postAnswer, Limits bridgeLimits)
         : dispatch(std::move(dispatchCall))
         , mayWait(std::move(mayWaitCall))
         , poster(std::move(postAnswer))
+        , limits(bridgeLimits)
+        , waitingCalls(bridgeLimits.waitingCallThreads)
     {
     }
 
@@ -39,12 +45,21 @@ struct CallBridge::Shared {
     Dispatch dispatch;
     MayWait mayWait;
     Poster poster;
-    WorkerThreads workers;
-    TaskSequence inOrder { workers };
+    Limits const limits;
+    // The calls that may wait run here; the others on a thread of their own, so that no number of waiting
+    // calls holds them up.
+    WorkerThreads waitingCalls;
+    WorkerThreads inOrderThread { 1 };
+    TaskSequence inOrder { inOrderThread };
 
-    std::mutex waitingMutex;
+    mutable std::mutex waitingMutex;
     std::uint64_t nextTicket { 0 };
     std::unordered_map<std::uint64_t, Waiting> waiting;
+    // The answers held for a "wait" to come, oldest first, with the time each came; an entry whose answer
+    // has been claimed meanwhile is skipped.
+    std::deque<std::pair<Clock::time_point, std::uint64_t>> unclaimed;
+    std::size_t heldAnswers { 0 };
+    std::size_t heldBytes { 0 };
 
     bool CallMayWait(std::int64_t index) const { return !mayWait || mayWait(index); }
 
@@ -59,7 +74,7 @@ struct CallBridge::Shared {
         }
         try {
             // The worker keeps the dispatcher alive through the shared state.
-            workers.Run([self, ticket, index = call.index, arguments = std::string(call.argumentsJson)] {
+            waitingCalls.Run([self, ticket, index = call.index, arguments = std::string(call.argumentsJson)] {
                 auto answer = EncodeWaitAnswer(self->dispatch(index, arguments));
                 self->poster([self, ticket, answer = std::move(answer)]() mutable { self->Complete(ticket, std::move(answer)); });
             });
@@ -73,16 +88,54 @@ struct CallBridge::Shared {
         return "2," + std::to_string(ticket);
     }
 
+    // Takes the held answer out of the ticket's entry; the entry stays.
+    std::string TakeAnswer(Waiting& entry)
+    {
+        std::string answer = std::move(*entry.answer);
+        entry.answer.reset();
+        --heldAnswers;
+        heldBytes -= answer.size();
+        return answer;
+    }
+
+    // Drops the answers held longer than the limit; called with waitingMutex held. The answers go to
+    // `dropped`, to be freed once the lock is released.
+    void DropUnclaimed(Clock::time_point now, std::vector<std::string>& dropped)
+    {
+        while (!unclaimed.empty() && now - unclaimed.front().first >= limits.unclaimedAnswerTime) {
+            auto found = waiting.find(unclaimed.front().second);
+            unclaimed.pop_front();
+            if (found == waiting.end() || !found->second.answer)
+                continue;
+            dropped.push_back(TakeAnswer(found->second));
+            waiting.erase(found);
+        }
+    }
+
+    void DropUnclaimed()
+    {
+        std::vector<std::string> dropped;
+        std::scoped_lock lock(waitingMutex);
+        DropUnclaimed(Clock::now(), dropped);
+    }
+
     void Complete(std::uint64_t ticket, std::string answer)
     {
+        std::vector<std::string> dropped;
         Reply reply;
         {
             std::scoped_lock lock(waitingMutex);
+            auto const now = Clock::now();
+            DropUnclaimed(now, dropped);
             auto found = waiting.find(ticket);
+            // The ticket's page has gone: the answer is thrown away.
             if (found == waiting.end())
                 return;
             if (!found->second.reply) {
+                ++heldAnswers;
+                heldBytes += answer.size();
                 found->second.answer = std::move(answer);
+                unclaimed.emplace_back(now, ticket);
                 return;
             }
             reply = std::move(found->second.reply);
@@ -123,12 +176,54 @@ struct CallBridge::Batch {
 };
 
 CallBridge::CallBridge(Dispatch dispatch, MayWait mayWait, Poster poster)
-    : m_shared(std::make_shared<Shared>(std::move(dispatch), std::move(mayWait), std::move(poster)))
+    : CallBridge(std::move(dispatch), std::move(mayWait), std::move(poster), Limits {})
 {
+}
+
+CallBridge::CallBridge(Dispatch dispatch, MayWait mayWait, Poster poster, Limits limits)
+    : m_shared(std::make_shared<Shared>(std::move(dispatch), std::move(mayWait), std::move(poster), limits))
+{
+}
+
+CallBridge::~CallBridge()
+{
+    m_shared->waitingCalls.Stop();
+    m_shared->inOrderThread.Stop();
+}
+
+void CallBridge::NewPage()
+{
+    std::vector<Reply> orphaned;
+    decltype(m_shared->waiting) dropped;
+    {
+        std::scoped_lock lock(m_shared->waitingMutex);
+        for (auto& [ticket, entry] : m_shared->waiting) {
+            if (entry.reply)
+                orphaned.push_back(std::move(entry.reply));
+        }
+        dropped.swap(m_shared->waiting);
+        m_shared->unclaimed.clear();
+        m_shared->heldAnswers = 0;
+        m_shared->heldBytes = 0;
+    }
+    for (auto& reply : orphaned)
+        reply(EncodeWaitAnswer(Error { std::string(ErrorKind::BadCall), "the page that waited for the call has gone" }));
+}
+
+bool CallBridge::Idle() const
+{
+    return m_shared->waitingCalls.Idle() && m_shared->inOrderThread.Idle();
+}
+
+CallBridge::Held CallBridge::HeldForTickets() const
+{
+    std::scoped_lock lock(m_shared->waitingMutex);
+    return Held { .tickets = m_shared->waiting.size(), .answers = m_shared->heldAnswers, .answerBytes = m_shared->heldBytes };
 }
 
 void CallBridge::Submit(std::string message, Reply reply)
 {
+    m_shared->DropUnclaimed();
     if (auto ticket = DecodeWaitMessage(message)) {
         Wait(*ticket, std::move(reply));
         return;
@@ -186,7 +281,7 @@ void CallBridge::Wait(std::uint64_t ticket, Reply reply)
                 found->second.reply = std::move(reply);
                 return;
             }
-            answer = std::move(found->second.answer);
+            answer = m_shared->TakeAnswer(found->second);
             m_shared->waiting.erase(found);
         }
     }

@@ -1,5 +1,7 @@
 #include "CloseFlow.h"
 
+#include <system_error>
+
 namespace zintorel::shell {
 
 namespace {
@@ -11,16 +13,24 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data)
         return FALSE;
     if (state->closeAsked)
         return TRUE;
+    // One question at a time, so one thread at a time: the last one was joined when its answer came.
     state->closeAsked = true;
-    // The hook's answer comes back here.
-    state->closeThreads.emplace_back([state] {
-        bool keepOpen = state->options.beforeClose(state->context);
-        PostToUiThread([state, keepOpen] {
-            state->closeAsked = false;
-            if (!keepOpen && state->window != nullptr)
-                gtk_widget_destroy(state->window);
+    try {
+        state->closeThread = std::thread([state] {
+            bool keepOpen = state->options.beforeClose(state->context);
+            // The hook's answer comes back here; the thread ends right after posting it.
+            PostToUiThread([state, keepOpen] {
+                state->closeThread.join();
+                state->closeAsked = false;
+                if (!keepOpen && state->window != nullptr)
+                    gtk_widget_destroy(state->window);
+            });
         });
-    });
+    } catch (std::system_error const&) {
+        // The question cannot be asked: the window closes.
+        state->closeAsked = false;
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -43,8 +53,7 @@ void ConnectCloseFlow(ShellState& state)
 
 void JoinCloseQuestions(ShellState& state)
 {
-    for (auto& thread : state.closeThreads)
-        thread.join();
+    UiQueue().RunUntil([&state] { return !state.closeAsked; });
 }
 
 } // namespace zintorel::shell

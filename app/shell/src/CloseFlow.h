@@ -9,7 +9,8 @@ namespace zintorel::shell {
 
 void ConnectCloseFlow(ShellState& state);
 
-// Waits for the hooks that are still being asked; called once the main loop has ended.
+// Waits for the hook that is still being asked, running the posted tasks meanwhile (its answer among them);
+// called once the main loop has ended and the queue's loop has been ended.
 void JoinCloseQuestions(ShellState& state);
 
 } // namespace zintorel::shell

@@ -15,6 +15,13 @@ namespace {
 // The one answer of a dialog shown on the GTK thread, handed to the waiting caller exactly once.
 class PendingAnswer {
 public:
+    PendingAnswer() = default;
+    PendingAnswer(PendingAnswer const&) = delete;
+    PendingAnswer& operator=(PendingAnswer const&) = delete;
+    // A dialog task that is dropped unrun (posted after the window's thread has closed its queue) still
+    // answers the caller.
+    ~PendingAnswer() { Deliver(Error { std::string(ErrorKind::DialogFailed), "the window is gone" }); }
+
     std::future<Result<std::string>> Future() { return m_promise.get_future(); }
 
     void Deliver(Result<std::string> answer)
@@ -205,7 +212,7 @@ static Result<std::string> AskOnUiThread(std::atomic<bool> const& windowGone, Sh
         return DialogError("the window is gone");
     auto answer = std::make_shared<PendingAnswer>();
     auto future = answer->Future();
-    PostToUiThread([&windowGone, answer, show = std::move(show)]() mutable {
+    PostToUiThread([&windowGone, answer = std::move(answer), show = std::move(show)]() mutable {
         // The window may have gone while the call waited for the GTK thread.
         if (windowGone)
             return answer->Deliver(DialogError("the window is gone"));

@@ -35,6 +35,18 @@ gboolean OnCallMessage(WebKitUserContentManager*, JSCValue* message, WebKitScrip
     return TRUE;
 }
 
+// A page that loads anew, or whose web process has ended, will never wait for the tickets of the one before.
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    if (event == WEBKIT_LOAD_COMMITTED)
+        static_cast<ShellState*>(data)->bridge.NewPage();
+}
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+{
+    static_cast<ShellState*>(data)->bridge.NewPage();
+}
+
 } // namespace
 
 WebKitWebView* NewMainView(ShellState& state, bool automation)
@@ -53,6 +65,8 @@ WebKitWebView* NewMainView(ShellState& state, bool automation)
     GdkRGBA background { colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0 };
     webkit_web_view_set_background_color(view, &background);
 
+    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &state);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), &state);
     KeepOnPage(view);
     OpenNewWindowsSeparately(view, state.webContext);
     return view;

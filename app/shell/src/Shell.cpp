@@ -59,12 +59,18 @@ Status Run(WindowOptions const& options)
 
     gtk_main();
 
+    // The loop has ended: from here on this thread runs the tasks that the shell's threads post, while it
+    // waits for those threads to end, and the program goes on only once no call runs.
+    auto& queue = UiQueue();
+    queue.EndLoop();
     CloseRemainingWindows();
     if (startupThread.joinable())
         startupThread.join();
     JoinCloseQuestions(state);
+    queue.RunUntil([&state] { return state.bridge.Idle(); });
     if (options.shutdown)
         options.shutdown(state.context);
+    queue.Close();
     return {};
 }
 

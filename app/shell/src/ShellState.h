@@ -11,7 +11,6 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <thread>
-#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace zintorel::shell {
@@ -31,7 +30,8 @@ struct ShellState {
     WebKitWebView* view { nullptr };
     bool viewHandedToAutomation { false };
     bool closeAsked { false };
-    std::vector<std::thread> closeThreads;
+    // The thread that asks the before-close hook; joined once its answer has come back.
+    std::thread closeThread;
 };
 
 } // namespace zintorel::shell

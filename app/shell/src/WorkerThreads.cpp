@@ -5,8 +5,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
+#include <list>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace zintorel::shell {
 
@@ -17,41 +21,107 @@ constexpr auto IdleLifetime = std::chrono::seconds(5);
 } // namespace
 
 struct WorkerThreads::State {
-    std::mutex mutex;
+    explicit State(std::size_t threadLimit)
+        : limit(threadLimit)
+    {
+    }
+
+    std::size_t const limit;
+    mutable std::mutex mutex;
     std::condition_variable taskQueued;
+    std::condition_variable threadEnded;
     std::deque<std::shared_ptr<std::function<void()>>> tasks;
-    // Threads waiting for a task; each queued task has one of them or a new thread of its own.
+    // The pool's threads: those that serve, and those that have ended and wait to be joined.
+    std::list<std::thread> serving;
+    std::vector<std::thread> ended;
+    // Threads waiting for a task; each queued task has one of them, a new thread, or waits for a thread to
+    // finish its task.
     std::size_t idle { 0 };
+    // Tasks that have been taken from the queue and not yet ended.
+    std::size_t running { 0 };
+    bool stopping { false };
 };
 
-WorkerThreads::WorkerThreads()
-    : m_state(std::make_shared<State>())
+namespace {
+
+// Joins threads that have left their loop; one that is the calling thread is left to end by itself.
+void JoinAll(std::vector<std::thread>& threads)
 {
+    for (auto& thread : threads) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
+    threads.clear();
+}
+
+} // namespace
+
+WorkerThreads::WorkerThreads(std::size_t threadLimit)
+    : m_state(std::make_shared<State>(std::max<std::size_t>(threadLimit, 1)))
+{
+}
+
+WorkerThreads::~WorkerThreads()
+{
+    Stop();
 }
 
 void WorkerThreads::Run(std::function<void()> task)
 {
     auto queued = std::make_shared<std::function<void()>>(std::move(task));
+    std::vector<std::thread> finished;
+    std::exception_ptr failure;
     {
-        std::unique_lock lock(m_state->mutex);
+        std::scoped_lock lock(m_state->mutex);
+        if (m_state->stopping)
+            throw std::system_error(std::make_error_code(std::errc::operation_canceled), "the call threads are stopping");
+        finished.swap(m_state->ended);
         m_state->tasks.push_back(queued);
-        if (m_state->idle >= m_state->tasks.size()) {
+        if (m_state->idle > 0)
             m_state->taskQueued.notify_one();
-            return;
+        if (m_state->idle < m_state->tasks.size() && m_state->serving.size() < m_state->limit) {
+            try {
+                // The new thread waits for this lock before it looks at the queue.
+                m_state->serving.emplace_back(Serve, m_state);
+            } catch (...) {
+                // With no thread in the pool, nobody takes the task: it does not run. Otherwise it waits for a
+                // thread to be free.
+                if (m_state->serving.empty()) {
+                    auto found = std::find(m_state->tasks.begin(), m_state->tasks.end(), queued);
+                    if (found != m_state->tasks.end())
+                        m_state->tasks.erase(found);
+                    failure = std::current_exception();
+                }
+            }
         }
     }
-    try {
-        // Detached: the program ends without waiting for calls in flight.
-        std::thread(Serve, m_state).detach();
-    } catch (...) {
-        // Unless a thread that finished meanwhile has taken it, the task does not run.
-        std::scoped_lock lock(m_state->mutex);
-        auto found = std::find(m_state->tasks.begin(), m_state->tasks.end(), queued);
-        if (found == m_state->tasks.end())
-            return;
-        m_state->tasks.erase(found);
-        throw;
+    JoinAll(finished);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool WorkerThreads::Idle() const
+{
+    std::scoped_lock lock(m_state->mutex);
+    return m_state->tasks.empty() && m_state->running == 0;
+}
+
+void WorkerThreads::Stop()
+{
+    std::vector<std::thread> threads;
+    std::deque<std::shared_ptr<std::function<void()>>> unrun;
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->taskQueued.notify_all();
+        // The threads run what is queued before they end.
+        m_state->threadEnded.wait(lock, [&] { return m_state->serving.empty(); });
+        threads.swap(m_state->ended);
+        unrun.swap(m_state->tasks);
     }
+    JoinAll(threads);
 }
 
 void WorkerThreads::Serve(std::shared_ptr<State> state)
@@ -61,18 +131,28 @@ void WorkerThreads::Serve(std::shared_ptr<State> state)
         if (!state->tasks.empty()) {
             auto task = std::move(state->tasks.front());
             state->tasks.pop_front();
+            ++state->running;
             lock.unlock();
             (*task)();
             task.reset();
             lock.lock();
+            --state->running;
             continue;
         }
+        if (state->stopping)
+            break;
         ++state->idle;
-        bool queued = state->taskQueued.wait_for(lock, IdleLifetime, [&] { return !state->tasks.empty(); });
+        bool queued = state->taskQueued.wait_for(lock, IdleLifetime, [&] { return !state->tasks.empty() || state->stopping; });
         --state->idle;
         if (!queued)
-            return;
+            break;
     }
+    // Handed to the next Run or to Stop, which join it once this function has returned.
+    auto self = std::find_if(state->serving.begin(), state->serving.end(),
+        [](std::thread const& thread) { return thread.get_id() == std::this_thread::get_id(); });
+    state->ended.push_back(std::move(*self));
+    state->serving.erase(self);
+    state->threadEnded.notify_all();
 }
 
 } // namespace zintorel::shell

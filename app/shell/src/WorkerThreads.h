@@ -1,21 +1,38 @@
 #pragma once
 
-// Threads for the page's calls. Every task starts at once on a thread that runs nothing else meanwhile, so
-// no call ever waits for another; a thread that has finished its task takes the next one instead of ending,
-// and ends after a few idle seconds. A burst of calls thus costs few thread starts.
+// Threads for the page's calls. A task starts at once on a thread that runs nothing else meanwhile, up to
+// the pool's thread limit; past it, tasks wait in the queue, in the order given, for the first thread that
+// is free. A thread that has finished its task takes the next one instead of ending, and ends after a few
+// idle seconds, so a burst of calls costs few thread starts. The pool's threads are joined: Stop (and the
+// destructor) returns only once every task has ended, so no task outlives the pool's owner.
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace zintorel::shell {
 
 class WorkerThreads {
 public:
-    WorkerThreads();
+    static constexpr std::size_t NoThreadLimit = std::numeric_limits<std::size_t>::max();
 
-    // Runs the task on an idle thread, or on a new one when none is idle. Throws std::system_error when no
-    // thread can be started.
+    explicit WorkerThreads(std::size_t threadLimit = NoThreadLimit);
+    // Stops the pool as Stop does.
+    ~WorkerThreads();
+    WorkerThreads(WorkerThreads const&) = delete;
+    WorkerThreads& operator=(WorkerThreads const&) = delete;
+
+    // Runs the task on an idle thread, on a new one when none is idle, or, at the thread limit, once a thread
+    // is free. Throws std::system_error, leaving the task out, when no thread runs it: none can be started
+    // and the pool has none, or the pool is stopping.
     void Run(std::function<void()> task);
+
+    // Whether no task runs or waits.
+    bool Idle() const;
+
+    // Runs the tasks still queued, waits for every task to end and joins the threads; later Run calls throw.
+    void Stop();
 
 private:
     struct State;

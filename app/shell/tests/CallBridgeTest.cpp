@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -261,4 +263,206 @@ TEST(CallBridgeTest, WithoutAWaitRuleEveryCallRunsOnAThreadOfItsOwn)
     std::scoped_lock lock(answers.mutex);
     std::sort(answers.texts.begin() + 1, answers.texts.end());
     EXPECT_EQ(answers.texts, (std::vector<std::string> { "[2,0,2,1]", "[0,1]", "[0,2]" }));
+}
+
+namespace {
+
+// The threads of this process.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] auto const& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Messages of `perMessage` calls of the index each, `total` calls in all.
+std::vector<std::string> CallMessages(std::int64_t index, std::size_t total, std::size_t perMessage)
+{
+    std::vector<std::string> messages;
+    for (std::size_t sent = 0; sent < total; sent += perMessage) {
+        std::string message;
+        for (std::size_t i = sent; i < std::min(total, sent + perMessage); ++i)
+            message += (message.empty() ? "" : "\n") + std::to_string(index) + "\t[]";
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+template<typename Condition>
+bool WaitUntil(Condition condition)
+{
+    auto const deadline = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(CallBridgeTest, ANewPageDropsTheTicketsOfThePageBeforeAndTheirAnswers)
+{
+    Answers answers;
+    Gate gate;
+    std::string const large(4096, 'x');
+    CallBridge bridge(
+        [&](std::int64_t index, std::string_view) -> Result<std::string> {
+            if (index == 101 && !gate.Pass(index))
+                return Error { "Test", "never opened" };
+            return "\"" + large + "\"";
+        },
+        HighIndicesWait, answers.Poster());
+
+    // 20,000 calls whose page went away before it sent its "wait" messages.
+    auto const messages = CallMessages(100, 20'000, 100);
+    for (auto const& message : messages)
+        bridge.Submit(message, answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(messages.size()));
+    ASSERT_TRUE(WaitUntil([&] { return bridge.HeldForTickets().answers == 20'000; }));
+    EXPECT_GE(bridge.HeldForTickets().answerBytes, 20'000u * large.size());
+
+    // One call of the page before still runs, and the page waits for it.
+    bridge.Submit("101\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(messages.size() + 1));
+    EXPECT_EQ(answers.At(messages.size()), "[2,20000]");
+    ASSERT_TRUE(gate.Arrived(101));
+    bridge.Submit("wait 20000", answers.Reply());
+    EXPECT_EQ(bridge.HeldForTickets().tickets, 20'001u);
+
+    bridge.NewPage();
+    // The pending wait is answered, and nothing is held any more.
+    ASSERT_TRUE(answers.WaitFor(messages.size() + 2));
+    EXPECT_EQ(answers.At(messages.size() + 1), R"([1,"the page that waited for the call has gone"])");
+    auto held = bridge.HeldForTickets();
+    EXPECT_EQ(held.tickets, 0u);
+    EXPECT_EQ(held.answers, 0u);
+    EXPECT_EQ(held.answerBytes, 0u);
+
+    // The running call's answer is thrown away when it comes; old tickets are refused.
+    gate.Open(101);
+    ASSERT_TRUE(WaitUntil([&] { return bridge.Idle(); }));
+    held = bridge.HeldForTickets();
+    EXPECT_EQ(held.tickets, 0u);
+    EXPECT_EQ(held.answers, 0u);
+    bridge.Submit("wait 7", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(messages.size() + 3));
+    EXPECT_EQ(answers.At(messages.size() + 2), R"([1,"no call waits under the ticket 7"])");
+}
+
+TEST(CallBridgeTest, AnAnswerNobodyClaimsIsDroppedAfterTheTimeLimit)
+{
+    Answers answers;
+    auto const limit = 50ms;
+    CallBridge bridge([](std::int64_t index, std::string_view) -> Result<std::string> { return std::to_string(index); },
+        HighIndicesWait, answers.Poster(), CallBridge::Limits { .unclaimedAnswerTime = limit });
+    EXPECT_EQ(CallBridge::UnclaimedAnswerLimit, std::chrono::minutes(1));
+
+    bridge.Submit("100\t[]\n101\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(1));
+    ASSERT_TRUE(WaitUntil([&] { return bridge.HeldForTickets().answers == 2; }));
+    // Claimed within the limit: answered.
+    bridge.Submit("wait 1", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.At(1), "[0,101]");
+
+    std::this_thread::sleep_for(2 * limit);
+    // The next message finds the other one too old.
+    bridge.Submit("wait 0", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(3));
+    EXPECT_EQ(answers.At(2), R"([1,"no call waits under the ticket 0"])");
+    auto const held = bridge.HeldForTickets();
+    EXPECT_EQ(held.tickets, 0u);
+    EXPECT_EQ(held.answers, 0u);
+    EXPECT_EQ(held.answerBytes, 0u);
+}
+
+TEST(CallBridgeTest, CallsPastTheThreadLimitWaitTheirTurnWhileCallsInOrderGoOn)
+{
+    Answers answers;
+    Gate gate;
+    std::atomic<int> running { 0 };
+    std::atomic<int> mostRunning { 0 };
+    CallBridge bridge(
+        [&](std::int64_t index, std::string_view) -> Result<std::string> {
+            if (index < 100)
+                return std::to_string(index);
+            int now = ++running;
+            int most = mostRunning;
+            while (now > most && !mostRunning.compare_exchange_weak(most, now)) { }
+            bool passed = gate.Pass(index);
+            --running;
+            if (!passed)
+                return Error { "Test", "never opened" };
+            return std::to_string(index);
+        },
+        HighIndicesWait, answers.Poster(), CallBridge::Limits { .waitingCallThreads = 2 });
+    EXPECT_EQ(CallBridge::WaitingCallThreadLimit, 64u);
+
+    bridge.Submit("100\t[]\n101\t[]\n102\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(1));
+    EXPECT_EQ(answers.At(0), "[2,0,2,1,2,2]");
+    ASSERT_TRUE(gate.Arrived(100));
+    ASSERT_TRUE(gate.Arrived(101));
+    // Both threads wait; a call that does not wait is answered all the same.
+    bridge.Submit("1\t[]", answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.At(1), "[0,1]");
+    {
+        std::scoped_lock lock(gate.mutex);
+        EXPECT_FALSE(gate.arrived.contains(102));
+    }
+
+    // A thread comes free: the call that waited its turn runs.
+    gate.Open(101);
+    ASSERT_TRUE(gate.Arrived(102));
+    gate.Open(100);
+    gate.Open(102);
+    for (int ticket = 0; ticket < 3; ++ticket)
+        bridge.Submit("wait " + std::to_string(ticket), answers.Reply());
+    ASSERT_TRUE(answers.WaitFor(5));
+    std::scoped_lock lock(answers.mutex);
+    std::sort(answers.texts.begin() + 2, answers.texts.end());
+    EXPECT_EQ(std::vector(answers.texts.begin() + 2, answers.texts.end()), (std::vector<std::string> { "[0,100]", "[0,101]", "[0,102]" }));
+    EXPECT_EQ(mostRunning, 2);
+}
+
+TEST(CallBridgeTest, TheBridgeEndsOnlyOnceItsCallsHaveEndedAndLeavesNoThread)
+{
+    auto const threadsBefore = ThreadCount();
+    Answers answers;
+    Gate gate;
+    std::atomic<bool> callEnded { false };
+    std::atomic<bool> bridgeEnded { false };
+    auto bridge = std::make_unique<CallBridge>(
+        [&](std::int64_t index, std::string_view) -> Result<std::string> {
+            if (index == 100 && !gate.Pass(index))
+                return Error { "Test", "never opened" };
+            std::this_thread::sleep_for(5ms);
+            if (index == 100)
+                callEnded = true;
+            return std::to_string(index);
+        },
+        HighIndicesWait, answers.Poster());
+
+    // Calls of both kinds leave threads behind, idle, and one call still runs.
+    for (auto const& message : CallMessages(1, 20, 5))
+        bridge->Submit(message, answers.Reply());
+    for (auto const& message : CallMessages(200, 20, 5))
+        bridge->Submit(message, answers.Reply());
+    bridge->Submit("100\t[]", answers.Reply());
+    ASSERT_TRUE(gate.Arrived(100));
+
+    std::thread ending([&] {
+        bridge.reset();
+        bridgeEnded = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(bridgeEnded);
+    gate.Open(100);
+    ending.join();
+    EXPECT_TRUE(callEnded);
+    EXPECT_EQ(ThreadCount(), threadsBefore);
 }
