@@ -81,8 +81,8 @@ int main()
         .startState = shell::StartState::Maximised,
         .assets = shell::AssetStore::Embedded(),
         .startup = [backend](std::shared_ptr<app::ShellContext> context) { app::startup(*backend, std::move(context)); },
-        .beforeClose = [](std::shared_ptr<app::ShellContext> context) { return confirmClose(context); },
-        .shutdown = [server](std::shared_ptr<app::ShellContext>) { shutdownDeviceServer(*server); },
+        .beforeClose = [](std::shared_ptr<app::ShellContext> const& context) { return confirmClose(context); },
+        .shutdown = [server](std::shared_ptr<app::ShellContext> const&) { shutdownDeviceServer(*server); },
         .boundObject = [backend](std::int64_t index, std::string_view arguments) { return app::Dispatch(*backend, index, arguments); },
         .callMayWait = app::CallMayWait,
     };

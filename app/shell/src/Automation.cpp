@@ -26,7 +26,8 @@ void OnAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 
 bool AutomationRequested()
 {
-    return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+    // Nothing in the program changes its environment, so reading it races with nothing.
+    return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr; // NOLINT(concurrency-mt-unsafe)
 }
 
 void AllowAutomation(ShellState& state)

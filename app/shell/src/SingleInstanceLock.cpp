@@ -14,7 +14,9 @@ namespace zintorel::shell {
 std::string SingleInstanceLockPath(std::string_view applicationId)
 {
     std::string folder;
-    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
+    // Nothing in the program changes its environment, so reading it races with nothing.
+    char const* runtime = std::getenv("XDG_RUNTIME_DIR"); // NOLINT(concurrency-mt-unsafe)
+    if (runtime != nullptr && runtime[0] == '/')
         folder = runtime;
     else
         folder = "/tmp";

@@ -196,7 +196,7 @@ void TaskSequence::Run(std::function<void()> task)
     }
 }
 
-void TaskSequence::Drain(std::shared_ptr<State> state)
+void TaskSequence::Drain(std::shared_ptr<State> const& state)
 {
     for (;;) {
         std::function<void()> task;

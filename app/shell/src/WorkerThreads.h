@@ -52,7 +52,7 @@ public:
 
 private:
     struct State;
-    static void Drain(std::shared_ptr<State> state);
+    static void Drain(std::shared_ptr<State> const& state);
 
     WorkerThreads& m_workers;
     std::shared_ptr<State> m_state;

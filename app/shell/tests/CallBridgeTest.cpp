@@ -26,7 +26,7 @@ struct Answers {
 
     CallBridge::Poster Poster()
     {
-        return [](std::function<void()> task) { task(); };
+        return [](std::function<void()> const& task) { task(); };
     }
     CallBridge::Reply Reply()
     {

@@ -19,7 +19,8 @@ protected:
         char pattern[] = "/tmp/zintorel-lock-test-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        // Set up before the test starts any thread.
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); // NOLINT(concurrency-mt-unsafe)
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
