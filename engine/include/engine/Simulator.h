@@ -42,8 +42,9 @@ namespace zintorel::engine {
 // A cascade runs on an explicit stack on the heap, in the same depth-first order as nested calls. It is
 // bounded in its steps (node changes and receiver evaluations) and in the nesting of its node changes,
 // both scaled to the circuit's size with a floor (`CascadeBounds`, SimulatorFront.h). With the default
-// bounds a circuit of a few gates that never settles stops within about 200,000 steps (a few
-// milliseconds), a circuit of N elements within 16 N steps and a nesting of N. At a bound the cascade
+// bounds a cascade of a circuit of a few gates that never settles stops within 262,144 steps or a nesting
+// of 65,536 node changes (a few milliseconds); one of a circuit of size N (its nodes plus its
+// attachments) within 16 N steps or a nesting of N, when these are larger. At a bound the cascade
 // stops, the operation that started it returns as it would otherwise, and the engine stays usable with
 // the levels as they then stand. The stack holds at most three frames for each level of nesting; when a
 // cascade ends, a stack that grew past `keptCascadeFrames` is given back.

@@ -64,8 +64,8 @@ struct CascadeReport {
 };
 
 // What an engine shares with every engine built over its own registry type: the id sequence, the
-// registry, `engineMutex`, the bounds of one cascade with the report of the last one, and the observer, the creation of each
-// gate kind, the retrieval of elements by id and the copy of the node entries. `Engine` derives from it,
+// registry, `engineMutex`, the bounds of one cascade with the report of the last one, the observer, the
+// creation of each gate kind, the retrieval of elements by id and the copy of the node entries. `Engine` derives from it,
 // befriends it and makes a gate of a kind in `AddGate(GateKind)`, which is called with `engineMutex`
 // held. `Registry` answers `GetSource`, `GetLogicGate`, `GetOutputReader`, `GetNode` and `NodeEntries`.
 template<typename Engine, typename Registry>
