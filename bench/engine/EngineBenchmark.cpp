@@ -3,8 +3,12 @@
 //          source. Also the build time per gate and the peak memory per gate (each size is built and
 //          flipped in a child process of its own, so that one size's memory does not hide the next one's).
 //   adder: an N-bit ripple-carry adder of XOR, AND and OR gates; flips every input in turn.
+//   rings: NAND rings that never settle (one NAND fed back to itself with its lamp attached after or
+//          before the feedback, three stages, 101 stages); the flip that starts the oscillation and the
+//          resident memory after six such flips (each ring in a child process of its own).
 // Each figure is given for the indexed engine and for the plain-list reference engine.
-// Usage: engine_benchmark [--max-chain N] [--plain-max-chain N] [--plain-max-bits N]
+// Usage: engine_benchmark [--max-chain N] [--plain-max-chain N] [--plain-max-bits N] [--plain-rings 0|1]
+//                         [--only chain,adder,rings]
 
 #include <engine/Simulator.h>
 #include <reference/Simulator.h>
@@ -132,6 +136,19 @@ void PrintAdder(char const* engine, int bits, Figures const& figures)
     std::printf("%-10s %10d %14.2f %16.0f %8s\n", engine, bits, figures.buildSeconds * 1e3, figures.flipsPerSecond, figures.correct ? "yes" : "NO");
 }
 
+template<typename Run>
+void MeasureRing(char const* engine, char const* name, int stages, bool lampFirst, Run run)
+{
+    auto const figures = InChild([&] { return run(stages, lampFirst); });
+    if (!figures) {
+        std::printf("%-10s %-22s %s\n", engine, name, "failed");
+        return;
+    }
+    std::printf("%-10s %-22s %14.3f %14.3f %14.1f %14.1f %14.1f %8s\n", engine, name, figures->firstFlipSeconds * 1e3,
+        figures->laterFlipSeconds * 1e3, figures->residentBefore / (1 << 20), figures->residentAfter / (1 << 20),
+        (figures->residentAfter - figures->residentBefore) / (1 << 20), figures->answered ? "yes" : "NO");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +156,8 @@ int main(int argc, char** argv)
     std::int64_t maxChain = 1'000'000;
     std::int64_t plainMaxChain = 10'000;
     int plainMaxBits = 512;
+    bool plainRings = true;
+    std::string only;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--max-chain") == 0)
             maxChain = std::atoll(argv[i + 1]);
@@ -146,25 +165,52 @@ int main(int argc, char** argv)
             plainMaxChain = std::atoll(argv[i + 1]);
         if (std::strcmp(argv[i], "--plain-max-bits") == 0)
             plainMaxBits = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain-rings") == 0)
+            plainRings = std::atoi(argv[i + 1]) != 0;
+        if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+    }
+    auto const wanted = [&](char const* part) { return only.empty() || only.find(part) != std::string::npos; };
+
+    if (wanted("chain")) {
+        std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
+        std::printf("%-10s %10s %14s %14s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "build us/gate", "flip ms", "ns per gate",
+            "peak B/gate", "settled");
+        for (std::int64_t gates : { 1'000, 10'000, 100'000, 1'000'000 }) {
+            if (gates > maxChain)
+                continue;
+            MeasureChain("indexed", gates, indexed::RunChain);
+            if (gates <= plainMaxChain)
+                MeasureChain("plain", gates, plain::RunChain);
+        }
     }
 
-    std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
-    std::printf("%-10s %10s %14s %14s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "build us/gate", "flip ms", "ns per gate",
-        "peak B/gate", "settled");
-    for (std::int64_t gates : { 1'000, 10'000, 100'000, 1'000'000 }) {
-        if (gates > maxChain)
-            continue;
-        MeasureChain("indexed", gates, indexed::RunChain);
-        if (gates <= plainMaxChain)
-            MeasureChain("plain", gates, plain::RunChain);
+    if (wanted("adder")) {
+        std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
+        std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
+        for (int bits : { 8, 64, 512 }) {
+            PrintAdder("indexed", bits, indexed::RunAdder(bits));
+            if (bits <= plainMaxBits)
+                PrintAdder("plain", bits, plain::RunAdder(bits));
+        }
     }
 
-    std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
-    std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
-    for (int bits : { 8, 64, 512 }) {
-        PrintAdder("indexed", bits, indexed::RunAdder(bits));
-        if (bits <= plainMaxBits)
-            PrintAdder("plain", bits, plain::RunAdder(bits));
+    if (wanted("rings")) {
+        std::printf("\nNAND rings that never settle: the flip of the switch that starts the oscillation; resident memory before and\n"
+                    "after six such flips\n");
+        std::printf("%-10s %-22s %14s %14s %14s %14s %14s %8s\n", "engine", "ring", "first flip ms", "later flip ms", "RSS before MiB",
+            "RSS after MiB", "growth MiB", "answered");
+        struct Ring {
+            char const* name;
+            int stages;
+            bool lampFirst;
+        };
+        for (auto const& ring : { Ring { "1 NAND, lamp after", 1, false }, Ring { "1 NAND, lamp before", 1, true },
+                 Ring { "3 NANDs, lamps after", 3, false }, Ring { "101 NANDs, lamps after", 101, false } }) {
+            MeasureRing("indexed", ring.name, ring.stages, ring.lampFirst, indexed::RunRing);
+            if (plainRings)
+                MeasureRing("plain", ring.name, ring.stages, ring.lampFirst, plain::RunRing);
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "EngineError.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -51,8 +52,8 @@ struct Simulator::Elements {
     Pool<Node> nodes;
 };
 
-Simulator::Simulator(std::int64_t cascadeStepLimit)
-    : SimulatorFront(cascadeStepLimit)
+Simulator::Simulator(CascadeBounds cascadeBounds)
+    : SimulatorFront(cascadeBounds)
     , elements(std::make_shared<Elements>())
 {
 }
@@ -64,9 +65,9 @@ std::unique_ptr<Simulator> NewSimulator()
     return std::make_unique<Simulator>();
 }
 
-std::unique_ptr<Simulator> NewSimulator(std::int64_t cascadeStepLimit)
+std::unique_ptr<Simulator> NewSimulator(CascadeBounds cascadeBounds)
 {
-    return std::make_unique<Simulator>(cascadeStepLimit);
+    return std::make_unique<Simulator>(cascadeBounds);
 }
 
 // Creation ---------------------------------------------------------------------------------------------
@@ -596,7 +597,7 @@ void Simulator::PropagateFrom(Ref provider)
         return;
     }
     auto const items = lists.Items(outputs);
-    PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), provider, CascadeFrame::Kind::FromProvider, {} });
+    PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), provider, currentNesting, CascadeFrame::Kind::FromProvider, {} });
 }
 
 void Simulator::SetLevelOfNet(Number founder, Level level)
@@ -604,7 +605,7 @@ void Simulator::SetLevelOfNet(Number founder, Level level)
     if (observer != nullptr)
         observer->OnSetNetLevel(registry->nodeEntries.entries[founder].netId, level);
     auto const members = lists.Items(nodeRecords[founder].members);
-    PushFrame(CascadeFrame { members.data(), static_cast<Number>(members.size()), 0, CascadeFrame::Kind::SetNet, level });
+    PushFrame(CascadeFrame { members.data(), static_cast<Number>(members.size()), 0, currentNesting, CascadeFrame::Kind::SetNet, level });
 }
 
 void Simulator::PropagateFromNode(Node const& node, EngineLocked)
@@ -616,7 +617,7 @@ void Simulator::PropagateFromNode(Node const& node, EngineLocked)
         return;
     auto const items = lists.Items(InputsOfNode(number));
     if (!items.empty())
-        PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::FromNode, {} });
+        PushFrame(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, currentNesting + 1, CascadeFrame::Kind::FromNode, {} });
 }
 
 // A receiver's evaluation over its attached inputs: the engine's own gates and readers read their inputs
@@ -663,13 +664,25 @@ void Simulator::PushFrame(CascadeFrame const& frame)
 // numbers that it has not reached yet say where that loop goes on once the calls that it made have
 // returned. A step that makes a call pushes the callee's frame, which runs next, so the order is that of
 // nested calls. A frame whose list is done when it makes its last call is dropped before that call, as
-// the call is all that is left of it: a chain of gates then runs at a constant depth of the stack.
+// the call is all that is left of it: a chain of gates then runs at a constant depth of the stack. A
+// frame with items left stays below the calls that its earlier items made, so the stack holds one frame
+// for each level of nesting whose node feeds more inputs after the one being followed (a loop's node that
+// feeds a lamp after the loop's gate, say), and one for each net that follows the changing node.
 void Simulator::RunCascade()
 {
     cascadeRunning = true;
-    cascadeSteps = 0;
+    auto const size = static_cast<std::int64_t>(nodeRecords.size() + inputRecords.size() + outputRecords.size());
+    auto const stepLimit = cascadeBounds.StepLimit(size);
+    auto const nestingLimit = cascadeBounds.NestingLimit(size);
+    std::int64_t steps = 0;
+    std::uint32_t deepest = 0;
+    std::size_t frames = cascade.size();
     bool cut = false;
     auto& nodes = elements->nodes;
+    auto const push = [&](CascadeFrame const& frame) {
+        cascade.push_back(frame);
+        frames = std::max(frames, cascade.size());
+    };
     while (!cascade.empty()) {
         auto& frame = cascade.back();
         if (frame.count == 0) {
@@ -678,15 +691,17 @@ void Simulator::RunCascade()
         }
         auto const number = *frame.items++;
         bool const last = --frame.count == 0;
+        auto const nesting = frame.nesting;
         if (frame.kind == CascadeFrame::Kind::SetNet) {
             auto& node = nodes[number];
             auto const level = frame.level;
             if (node.state == level)
                 continue;
-            if (++cascadeSteps > cascadeStepLimit) {
+            if (++steps > stepLimit || nesting >= nestingLimit) {
                 cut = true;
                 break;
             }
+            deepest = std::max(deepest, nesting + 1);
             if (last)
                 cascade.pop_back();
             // The node's own change: `SetState` and the propagation from the node.
@@ -696,10 +711,10 @@ void Simulator::RunCascade()
             auto const& inputs = nodeRecords[number].inputs;
             if (inputs.count != 0) {
                 auto const items = lists.Items(inputs);
-                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::FromNode, {} });
+                push(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, nesting + 1, CascadeFrame::Kind::FromNode, {} });
             }
         } else if (frame.kind == CascadeFrame::Kind::FromNode) {
-            if (++cascadeSteps > cascadeStepLimit) {
+            if (++steps > stepLimit) {
                 cut = true;
                 break;
             }
@@ -707,7 +722,9 @@ void Simulator::RunCascade()
                 cascade.pop_back();
             auto const receiver = inputRecords[number].receiver;
             if (RoleOf(receiver) != GateRole || observer != nullptr) {
+                currentNesting = nesting;
                 Evaluate(receiver);
+                frames = std::max(frames, cascade.size());
                 continue;
             }
             // A gate of the engine's own, unobserved: evaluated, and its output on to its nets, in place.
@@ -718,23 +735,27 @@ void Simulator::RunCascade()
             if (record.outputs.count == 1) {
                 auto const& members = nodeRecords[nodeRecords[outputRecords[record.outputs.data].node].net].members;
                 auto const items = lists.Items(members);
-                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, CascadeFrame::Kind::SetNet, output });
+                push(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, nesting, CascadeFrame::Kind::SetNet, output });
             } else if (record.outputs.count > 1) {
                 auto const items = lists.Items(record.outputs);
-                cascade.push_back(CascadeFrame { items.data(), static_cast<Number>(items.size()), receiver, CascadeFrame::Kind::FromProvider, {} });
+                push(CascadeFrame { items.data(), static_cast<Number>(items.size()), receiver, nesting, CascadeFrame::Kind::FromProvider, {} });
             }
         } else {
             auto const provider = frame.provider;
             if (last)
                 cascade.pop_back();
+            currentNesting = nesting;
             SetLevelOfNet(nodeRecords[outputRecords[number].node].net, OutputOf(provider));
+            frames = std::max(frames, cascade.size());
         }
     }
-    if (cut) {
-        cascade.clear();
-        if (observer != nullptr)
-            observer->OnCascadeCut();
-    }
+    currentNesting = 0;
+    cascade.clear();
+    if (cascade.capacity() > keptCascadeFrames)
+        std::vector<CascadeFrame>().swap(cascade);
+    lastCascade = CascadeReport { stepLimit, nestingLimit, steps, deepest, cut, frames, cascade.capacity() };
+    if (cut && observer != nullptr)
+        observer->OnCascadeCut();
     cascadeRunning = false;
 }
 

@@ -3,6 +3,7 @@
 // them after every operation: every level, every net id, both attachment lists in order, every error,
 // and every cascade step in order.
 
+#include "EngineTestSupport.h"
 #include "RecordingObserver.h"
 
 #include <engine/Simulator.h>
@@ -15,13 +16,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zintorel::engine {
 namespace {
 
 // One side of the comparison: an engine and its registry, over the elements that both engines share.
-template<typename EngineSimulator, typename EngineRegistry, std::unique_ptr<EngineSimulator> (*newSimulator)(std::int64_t)>
+template<typename EngineSimulator, typename EngineRegistry, std::unique_ptr<EngineSimulator> (*newSimulator)(CascadeBounds)>
 struct EngineTypes {
     using Simulator = EngineSimulator;
     using Source = engine::Source;
@@ -33,7 +35,7 @@ struct EngineTypes {
     using Level = engine::Level;
     using Observer = engine::testing::RecordingObserver;
     using Registry = EngineRegistry;
-    static std::unique_ptr<Simulator> New(std::int64_t limit) { return newSimulator(limit); }
+    static std::unique_ptr<Simulator> New(CascadeBounds bounds) { return newSimulator(bounds); }
 };
 
 using IndexedEngine = EngineTypes<engine::Simulator, engine::ElementRegistry, engine::NewSimulator>;
@@ -52,8 +54,8 @@ void Append(std::string& text, Pieces const&... pieces)
 
 template<typename E>
 struct Side {
-    explicit Side(std::int64_t limit)
-        : simulator(E::New(limit))
+    explicit Side(CascadeBounds bounds)
+        : simulator(E::New(bounds))
         , stranger(std::make_shared<typename E::Node>(-7, simulator.get()))
     {
         simulator->SetPropagationObserver(&observer);
@@ -231,19 +233,33 @@ int SeedCount()
 #endif
 }
 
+// The bounds that the sequences take in turn, small enough for the random circuits to reach them: steps
+// only, nesting only (scaled to the size), and both scaled to the size with a floor.
+constexpr CascadeBounds sequenceBounds[] {
+    { 400, 0, std::int64_t { 1 } << 40, 0 },
+    { std::int64_t { 1 } << 40, 0, 24, 1 },
+    { 48, 4, 16, 1 },
+};
+
+CascadeBounds SequenceBounds(int seed)
+{
+    return sequenceBounds[static_cast<std::size_t>(seed / 3) % std::size(sequenceBounds)];
+}
+
 TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
 {
     constexpr int operations = 600;
-    constexpr std::int64_t stepLimit = 400;
     int const seeds = SeedCount();
-    // What the sequences covered: successes and refusals per operation kind, and cut cascades.
+    // What the sequences covered: successes and refusals per operation kind, and cascades cut at each bound.
     std::vector<int> succeeded(10, 0);
     std::vector<int> refused(10, 0);
     int cuts = 0;
+    int stepCuts = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
         std::mt19937_64 random(static_cast<std::uint64_t>(seed));
-        Side<IndexedEngine> indexed(stepLimit);
-        Side<ReferenceEngine> plain(stepLimit);
+        auto const bounds = SequenceBounds(seed);
+        Side<IndexedEngine> indexed(bounds);
+        Side<ReferenceEngine> plain(bounds);
         // Every third sequence starts with a NAND gate whose output net feeds its own input 1 and whose
         // input 0 comes from a source, which goes low and then high, so that the loop oscillates.
         std::vector<Operation> const planted {
@@ -266,6 +282,10 @@ TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
             ASSERT_EQ(answer, expected) << "seed " << seed << " operation " << step << " kind " << op.kind;
             (answer == "ok" ? succeeded : refused)[static_cast<std::size_t>(op.kind)] += answer == "ok" || answer.find('{') != std::string::npos;
             cuts += indexed.observer.cuts;
+            if (indexed.observer.cuts > 0) {
+                auto const report = indexed.simulator->LastCascade();
+                stepCuts += report.cut && report.steps > report.stepLimit;
+            }
             ASSERT_EQ(indexed.TakeSteps(), plain.TakeSteps()) << "seed " << seed << " operation " << step << " kind " << op.kind;
             ASSERT_EQ(indexed.Snapshot(), plain.Snapshot()) << "seed " << seed << " operation " << step << " kind " << op.kind;
         }
@@ -275,11 +295,13 @@ TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
             EXPECT_GT(succeeded[static_cast<std::size_t>(kind)], 0) << "kind " << kind;
             EXPECT_GT(refused[static_cast<std::size_t>(kind)], 0) << "kind " << kind;
         }
-        EXPECT_GT(cuts, 0) << "no oscillating loop was cut";
+        EXPECT_GT(stepCuts, 0) << "no cascade was cut at the step bound";
+        EXPECT_GT(cuts - stepCuts, 0) << "no cascade was cut at the nesting bound";
     }
     std::printf("differential: %d seeds; link %d/%d, attach input %d/%d, attach output %d/%d, detach input %d/%d, detach output %d/%d "
-                "(succeeded/refused), %d cascades cut\n",
-        seeds, succeeded[4], refused[4], succeeded[5], refused[5], succeeded[6], refused[6], succeeded[7], refused[7], succeeded[8], refused[8], cuts);
+                "(succeeded/refused), %d cascades cut (%d at the step bound)\n",
+        seeds, succeeded[4], refused[4], succeeded[5], refused[5], succeeded[6], refused[6], succeeded[7], refused[7], succeeded[8], refused[8], cuts,
+        stepCuts);
 }
 
 // The engine takes shorter paths when nobody observes its cascades: the same sequences without the
@@ -287,12 +309,11 @@ TEST(DifferentialTest, IndexedEngineMatchesThePlainListsStepByStep)
 TEST(DifferentialTest, UnobservedIndexedEngineMatchesThePlainLists)
 {
     constexpr int operations = 600;
-    constexpr std::int64_t stepLimit = 400;
     int const seeds = SeedCount();
     for (int seed = 1; seed <= seeds; ++seed) {
         std::mt19937_64 random(static_cast<std::uint64_t>(seed) + 1000);
-        Side<IndexedEngine> indexed(stepLimit);
-        Side<ReferenceEngine> plain(stepLimit);
+        Side<IndexedEngine> indexed(SequenceBounds(seed));
+        Side<ReferenceEngine> plain(SequenceBounds(seed));
         indexed.simulator->SetPropagationObserver(nullptr);
         plain.simulator->SetPropagationObserver(nullptr);
         for (int step = 0; step < operations; ++step) {
@@ -301,6 +322,85 @@ TEST(DifferentialTest, UnobservedIndexedEngineMatchesThePlainLists)
             ASSERT_EQ(indexed.Snapshot(), plain.Snapshot()) << "seed " << seed << " operation " << step << " kind " << op.kind;
         }
     }
+}
+
+// Under the bounds that the program uses, rings that never settle are cut at the same step in both
+// engines: the same steps in the same order (compared by their number and a digest), the same levels and
+// the same report of the cascade, flip after flip.
+TEST(DifferentialTest, RingsThatNeverSettleAreCutAlikeUnderTheDefaultBounds)
+{
+    for (auto const& shape : testing::nandRingShapes) {
+        SCOPED_TRACE(shape.name);
+        auto indexed = engine::NewSimulator();
+        auto plain = reference::NewSimulator();
+        testing::NandRing indexedRing(*indexed, shape.count, shape.lampFirst);
+        testing::NandRing plainRing(*plain, shape.count, shape.lampFirst);
+        testing::RecordingObserver indexedSteps;
+        testing::RecordingObserver plainSteps;
+        indexedSteps.keepSteps = false;
+        plainSteps.keepSteps = false;
+        indexed->SetPropagationObserver(&indexedSteps);
+        plain->SetPropagationObserver(&plainSteps);
+        auto const levels = [](auto const& ring) {
+            std::string text;
+            for (std::size_t k = 0; k < ring.gates.size(); ++k) {
+                Append(text, Side<IndexedEngine>::Letter(ring.gates[k]->CurrentOutput()), Side<IndexedEngine>::Letter(ring.stages[k]->ReadState()),
+                    Side<IndexedEngine>::Letter(ring.lamps[k]->ReadState()), " ");
+            }
+            return text;
+        };
+        for (auto const level : { LevelHigh, LevelLow, LevelHigh, LevelHigh, LevelLow, LevelUnknown, LevelHigh }) {
+            SCOPED_TRACE(std::string(level.Text()));
+            ASSERT_TRUE(indexedRing.switchSource->SetLevel(level).HasValue());
+            ASSERT_TRUE(plainRing.switchSource->SetLevel(level).HasValue());
+            EXPECT_EQ(indexedSteps.count, plainSteps.count);
+            EXPECT_EQ(indexedSteps.digest, plainSteps.digest);
+            EXPECT_EQ(indexedSteps.cuts, plainSteps.cuts);
+            EXPECT_EQ(levels(indexedRing), levels(plainRing));
+            auto const a = indexed->LastCascade();
+            auto const b = plain->LastCascade();
+            EXPECT_EQ(std::tie(a.stepLimit, a.nestingLimit, a.steps, a.nesting, a.cut), std::tie(b.stepLimit, b.nestingLimit, b.steps, b.nesting, b.cut));
+        }
+        EXPECT_EQ(indexedSteps.cuts, 2) << "each flip to high from low; from unknown no known level enters the ring";
+        indexed->SetPropagationObserver(nullptr);
+        plain->SetPropagationObserver(nullptr);
+    }
+}
+
+// The random circuits settle under the default bounds wherever they settle under bounds eight times
+// wider, and end alike: each sequence is compared until its first cascade that is cut, which must be cut
+// under both bounds.
+TEST(DifferentialTest, GeneratedCircuitsSettleUnderTheDefaultBoundsAsUnderWiderOnes)
+{
+    constexpr int operations = 600;
+    constexpr CascadeBounds wider { 8 * defaultCascadeBounds.minSteps, 8 * defaultCascadeBounds.stepsPerElement,
+        8 * defaultCascadeBounds.minNesting, 8 * defaultCascadeBounds.nestingPerElement };
+    int const seeds = SeedCount();
+    int cascades = 0;
+    int cut = 0;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        std::mt19937_64 random(static_cast<std::uint64_t>(seed) + 2000);
+        Side<IndexedEngine> bounded(defaultCascadeBounds);
+        Side<IndexedEngine> wide(wider);
+        bounded.simulator->SetPropagationObserver(nullptr);
+        wide.simulator->SetPropagationObserver(nullptr);
+        for (int step = 0; step < operations; ++step) {
+            auto const op = RandomOperation(random, bounded.nodes.size());
+            ASSERT_EQ(Apply(bounded, op), Apply(wide, op)) << "seed " << seed << " operation " << step << " kind " << op.kind;
+            auto const a = bounded.simulator->LastCascade();
+            auto const b = wide.simulator->LastCascade();
+            ASSERT_EQ(a.cut, b.cut) << "seed " << seed << " operation " << step << " kind " << op.kind << ": " << b.steps << " steps, nesting "
+                                    << b.nesting;
+            if (a.cut) {
+                ++cut;
+                break;
+            }
+            ++cascades;
+            ASSERT_EQ(bounded.Snapshot(), wide.Snapshot()) << "seed " << seed << " operation " << step << " kind " << op.kind;
+        }
+    }
+    EXPECT_GT(cut, 0) << "no sequence oscillated";
+    std::printf("generated circuits: %d operations alike, %d sequences cut under both bounds\n", cascades, cut);
 }
 
 TEST(DifferentialTest, RegistryIndexesMatchThePlainLists)

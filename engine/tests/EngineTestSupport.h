@@ -35,12 +35,12 @@ inline ::testing::AssertionResult FailedWith(Status const& status, std::string_v
 // The two engines that the typed suites run over: the indexed one and the plain-list reference.
 struct IndexedEngine {
     using Simulator = engine::Simulator;
-    static std::unique_ptr<Simulator> New(std::int64_t limit = Simulator::defaultCascadeStepLimit) { return engine::NewSimulator(limit); }
+    static std::unique_ptr<Simulator> New(CascadeBounds bounds = defaultCascadeBounds) { return engine::NewSimulator(bounds); }
 };
 
 struct ReferenceEngine {
     using Simulator = reference::Simulator;
-    static std::unique_ptr<Simulator> New(std::int64_t limit = Simulator::defaultCascadeStepLimit) { return reference::NewSimulator(limit); }
+    static std::unique_ptr<Simulator> New(CascadeBounds bounds = defaultCascadeBounds) { return reference::NewSimulator(bounds); }
 };
 
 using Engines = ::testing::Types<IndexedEngine, ReferenceEngine>;
@@ -62,6 +62,56 @@ std::int64_t NetOf(AnySimulator& simulator, Node const& node)
     }
     return -1;
 }
+
+// A ring of NAND gates with a lamp on each stage: input 0 of every gate comes from a switch, input 1 from
+// the stage before, the last stage closing the ring (one stage: the NAND whose output feeds its own input
+// 1). Each lamp is attached before or after the next stage's input. With the switch low every stage is
+// high; flipping it high starts an oscillation when the number of stages is odd.
+template<typename AnySimulator>
+struct NandRing {
+    std::shared_ptr<Source> switchSource;
+    std::vector<std::shared_ptr<LogicGate>> gates;
+    std::vector<std::shared_ptr<Node>> stages;
+    std::vector<std::shared_ptr<OutputReader>> lamps;
+
+    NandRing(AnySimulator& simulator, int count, bool lampFirst)
+        : switchSource(simulator.AddSource())
+    {
+        EXPECT_TRUE(switchSource->SetLevel(LevelLow).HasValue());
+        auto enable = simulator.AddNode();
+        EXPECT_TRUE(simulator.AttachNodeToOutput(enable, switchSource).HasValue());
+        for (int k = 0; k < count; ++k) {
+            gates.push_back(simulator.AddNandGate());
+            stages.push_back(simulator.AddNode());
+            lamps.push_back(simulator.AddOutputReader());
+            EXPECT_TRUE(simulator.AttachNodeToInput(enable, gates.back(), 0).HasValue());
+            EXPECT_TRUE(simulator.AttachNodeToOutput(stages.back(), gates.back()).HasValue());
+        }
+        for (std::size_t k = 0; k < stages.size(); ++k) {
+            auto const lamp = [&] { EXPECT_TRUE(simulator.AttachNodeToInput(stages[k], lamps[k], 0).HasValue()); };
+            if (lampFirst)
+                lamp();
+            EXPECT_TRUE(simulator.AttachNodeToInput(stages[k], gates[(k + 1) % gates.size()], 1).HasValue());
+            if (!lampFirst)
+                lamp();
+        }
+    }
+};
+
+struct NandRingShape {
+    char const* name;
+    int count;
+    bool lampFirst;
+};
+
+// The rings that a user draws first: the one NAND with its lamp after and before the feedback, three
+// stages, and a long ring.
+inline constexpr NandRingShape nandRingShapes[] {
+    { "OneNandLampAfter", 1, false },
+    { "OneNandLampBefore", 1, true },
+    { "ThreeNands", 3, false },
+    { "HundredAndOneNands", 101, false },
+};
 
 // A provider and receiver whose output follows a script, one level per evaluation (the last level
 // repeats), and which propagates like a gate. Lets a test steer a feedback loop step by step.

@@ -19,11 +19,15 @@ inline std::string LevelLetter(Level const& level)
     return level == LevelUnknown ? "U" : std::string(level.Text());
 }
 
-// Writes every cascade step as a short line, so a test can compare the order of the steps.
+// Writes every cascade step as a short line, so a test can compare the order of the steps. With
+// `keepSteps` off it only counts the lines and folds them into `digest`, for cascades too long to keep.
 class RecordingObserver final : public PropagationObserver {
 public:
     std::vector<std::string> steps;
     int cuts { 0 };
+    bool keepSteps { true };
+    std::int64_t count { 0 };
+    std::uint64_t digest { 14695981039346656037ULL };
 
     static std::int64_t IdOf(OutputProvider const& provider)
     {
@@ -36,15 +40,15 @@ public:
 
     void OnPropagateFromSource(OutputProvider const& provider) override
     {
-        steps.push_back("PropagateFromSource " + std::to_string(IdOf(provider)));
+        Record("PropagateFromSource " + std::to_string(IdOf(provider)));
     }
     void OnSetNetLevel(std::int64_t netId, Level const& level) override
     {
-        steps.push_back("SetNetLevel " + std::to_string(netId) + " " + LevelLetter(level));
+        Record("SetNetLevel " + std::to_string(netId) + " " + LevelLetter(level));
     }
     void OnPropagateFromNode(Node const& node) override
     {
-        steps.push_back("PropagateFromNode " + std::to_string(node.GetId()));
+        Record("PropagateFromNode " + std::to_string(node.GetId()));
     }
     void OnApplyInputs(InputReceiver const& receiver, InputLevels const& inputs) override
     {
@@ -63,9 +67,19 @@ public:
             }
         }
         text += '}';
-        steps.push_back(std::move(text));
+        Record(std::move(text));
     }
     void OnCascadeCut() override { ++cuts; }
+
+    void Record(std::string step)
+    {
+        ++count;
+        for (char const c : step)
+            digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        digest = (digest ^ '\n') * 1099511628211ULL;
+        if (keepSteps)
+            steps.push_back(std::move(step));
+    }
 
     // Only the lines that start with `prefix`.
     std::vector<std::string> Only(std::string const& prefix) const

@@ -284,7 +284,7 @@ TYPED_TEST(PropagationTest, NotGateLoopWithoutAKnownLevelStaysUnknown)
 
 TYPED_TEST(PropagationTest, OscillatingNandLoopIsCutAndTheEngineStaysUsable)
 {
-    auto simulator = TypeParam::New(10'000);
+    auto simulator = TypeParam::New(CascadeBounds { 10'000, 0, 10'000, 0 });
     auto source = simulator->AddSource();
     auto in = simulator->AddNode();
     auto gate = simulator->AddNandGate();

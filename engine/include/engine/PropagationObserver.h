@@ -21,7 +21,7 @@ public:
     virtual void OnSetNetLevel(std::int64_t /*netId*/, Level const&) { }
     virtual void OnPropagateFromNode(Node const&) { }
     virtual void OnApplyInputs(InputReceiver const&, InputLevels const&) { }
-    // The cascade reached `cascadeStepLimit` and was cut short.
+    // The cascade reached one of its bounds (`CascadeBounds`) and was cut short.
     virtual void OnCascadeCut() { }
 };
 

@@ -39,10 +39,15 @@ namespace zintorel::engine {
 // engine takes only its finer locks (`sequenceMutex`, `registryMutex`, `attachMutex`), never two at once,
 // and calls nothing outside the engine.
 //
-// A cascade runs on an explicit stack on the heap, in the same depth-first order as nested calls. One
-// cascade makes at most `cascadeStepLimit` steps (node changes and receiver evaluations); at the bound
-// it stops, the operation that started it returns as it would otherwise, and the engine stays usable
-// with the levels as they then stand.
+// A cascade runs on an explicit stack on the heap, in the same depth-first order as nested calls. It is
+// bounded in its steps (node changes and receiver evaluations) and in the nesting of its node changes,
+// both scaled to the circuit's size with a floor (`CascadeBounds`, SimulatorFront.h). With the default
+// bounds a cascade of a circuit of a few gates that never settles stops within 262,144 steps or a nesting
+// of 65,536 node changes (a few milliseconds); one of a circuit of size N (its nodes plus its
+// attachments) within 16 N steps or a nesting of N, when these are larger. At a bound the cascade
+// stops, the operation that started it returns as it would otherwise, and the engine stays usable with
+// the levels as they then stand. The stack holds at most three frames for each level of nesting; when a
+// cascade ends, a stack that grew past `keptCascadeFrames` is given back.
 //
 // Inside, the engine's own elements are numbered per kind in creation order and stored side by side;
 // the attachment lists are kept as records of those numbers, with an index at each end, so that every
@@ -51,7 +56,7 @@ namespace zintorel::engine {
 // hold) are accepted as well and found through a table of their own.
 class Simulator final : public SimulatorFront<Simulator, ElementRegistry> {
 public:
-    explicit Simulator(std::int64_t cascadeStepLimit = defaultCascadeStepLimit);
+    explicit Simulator(CascadeBounds cascadeBounds = defaultCascadeBounds);
     Simulator(Simulator const&) = delete;
     Simulator& operator=(Simulator const&) = delete;
     ~Simulator();
@@ -163,9 +168,13 @@ private:
         Number const* items { nullptr };
         Number count { 0 };
         Ref provider { 0 };
+        // The node changes that the frame's call runs inside of.
+        std::uint32_t nesting { 0 };
         Kind kind { Kind::SetNet };
         Level level {};
     };
+    // The capacity that the stack keeps from one cascade to the next.
+    static constexpr std::size_t keptCascadeFrames = 4096;
 
     std::shared_ptr<LogicGate> AddGate(GateKind kind);
     std::uint32_t TruthTableOf(GateKind kind);
@@ -220,12 +229,13 @@ private:
 
     std::vector<CascadeFrame> cascade;
     bool cascadeRunning { false };
-    std::int64_t cascadeSteps { 0 };
+    // The nesting of the step that runs now, which the frames that it pushes take over.
+    std::uint32_t currentNesting { 0 };
 };
 
 // A new engine: an id sequence starting at 0, an empty registry, no attachments.
 std::unique_ptr<Simulator> NewSimulator();
-// The same with another bound on the steps of one cascade, for tests and tools.
-std::unique_ptr<Simulator> NewSimulator(std::int64_t cascadeStepLimit);
+// The same with other bounds on one cascade, for tests and tools.
+std::unique_ptr<Simulator> NewSimulator(CascadeBounds cascadeBounds);
 
 } // namespace zintorel::engine

@@ -4,6 +4,7 @@
 
 #include <engine/GateKinds.h>
 
+#include <algorithm>
 #include <string>
 
 namespace zintorel::engine::reference {
@@ -20,8 +21,8 @@ void RemoveSwappingLast(List& list, std::size_t position)
 
 } // namespace
 
-Simulator::Simulator(std::int64_t cascadeStepLimit)
-    : SimulatorFront(cascadeStepLimit)
+Simulator::Simulator(engine::CascadeBounds cascadeBounds)
+    : SimulatorFront(cascadeBounds)
 {
 }
 
@@ -32,9 +33,9 @@ std::unique_ptr<Simulator> NewSimulator()
     return std::make_unique<Simulator>();
 }
 
-std::unique_ptr<Simulator> NewSimulator(std::int64_t cascadeStepLimit)
+std::unique_ptr<Simulator> NewSimulator(engine::CascadeBounds cascadeBounds)
 {
-    return std::make_unique<Simulator>(cascadeStepLimit);
+    return std::make_unique<Simulator>(cascadeBounds);
 }
 
 // Creation ---------------------------------------------------------------------------------------------
@@ -260,9 +261,7 @@ void Simulator::PropagateFromSource(OutputProvider const& provider, EngineLocked
 {
     if (observer != nullptr)
         observer->OnPropagateFromSource(provider);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromProvider, 0, {}, nullptr, &provider, 0 });
-    if (!cascadeRunning)
-        RunCascade();
+    Push(CascadeFrame { CascadeFrame::Kind::FromProvider, 0, {}, nullptr, &provider, 0, currentNesting });
 }
 
 void Simulator::PropagateFromSource(Source const& source, EngineLocked locked)
@@ -279,36 +278,43 @@ void Simulator::SetNetLevel(std::int64_t netId, Level const& level, EngineLocked
 {
     if (observer != nullptr)
         observer->OnSetNetLevel(netId, level);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, nullptr, 0 });
-    if (!cascadeRunning)
-        RunCascade();
+    Push(CascadeFrame { CascadeFrame::Kind::SetNet, netId, level, nullptr, nullptr, 0, currentNesting });
 }
 
 void Simulator::PropagateFromNode(Node const& node, EngineLocked)
 {
     if (observer != nullptr)
         observer->OnPropagateFromNode(node);
-    cascade.push_back(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, nullptr, 0 });
-    if (!cascadeRunning)
-        RunCascade();
+    Push(CascadeFrame { CascadeFrame::Kind::FromNode, 0, {}, &node, nullptr, 0, currentNesting + 1 });
 }
 
-bool Simulator::CountStep()
+void Simulator::Push(CascadeFrame frame)
 {
-    return ++cascadeSteps <= cascadeStepLimit;
+    cascade.push_back(frame);
+    lastCascade.frames = std::max(lastCascade.frames, cascade.size());
+    if (!cascadeRunning)
+        RunCascade();
 }
 
 // Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: its
 // cursor says where in its list that loop goes on once the calls that it made have returned. A step
 // that makes a call pushes the callee's frame, which runs next, so the order is that of nested calls.
+// Before each step, `currentNesting` takes the frame's nesting, so that the frame that the step pushes
+// runs inside the same node changes (and a node's propagation inside one more).
 void Simulator::RunCascade()
 {
     cascadeRunning = true;
-    cascadeSteps = 0;
-    bool cut = false;
     auto const& entries = registry->nodeEntries;
+    auto const size = static_cast<std::int64_t>(entries.size() + inputAttachments.size() + outputAttachments.size());
+    auto const stepLimit = cascadeBounds.StepLimit(size);
+    auto const nestingLimit = cascadeBounds.NestingLimit(size);
+    std::int64_t steps = 0;
+    std::int64_t deepest = 0;
+    lastCascade.frames = cascade.size();
+    bool cut = false;
     while (!cascade.empty() && !cut) {
         auto& frame = cascade.back();
+        currentNesting = frame.nesting;
         if (frame.kind == CascadeFrame::Kind::SetNet) {
             while (frame.cursor < entries.size() && entries[frame.cursor].netId != frame.netId)
                 ++frame.cursor;
@@ -320,10 +326,11 @@ void Simulator::RunCascade()
             ++frame.cursor;
             if (node.ReadState(Locked()) == frame.level)
                 continue;
-            if (!CountStep()) {
+            if (++steps > stepLimit || frame.nesting >= nestingLimit) {
                 cut = true;
                 break;
             }
+            deepest = std::max(deepest, frame.nesting + 1);
             auto const level = frame.level;
             node.SetState(level, Locked());
         } else if (frame.kind == CascadeFrame::Kind::FromProvider) {
@@ -349,18 +356,23 @@ void Simulator::RunCascade()
             }
             auto& receiver = *inputAttachments[frame.cursor].receiver;
             ++frame.cursor;
-            if (!CountStep()) {
+            if (++steps > stepLimit) {
                 cut = true;
                 break;
             }
             ReEvaluate(receiver, Locked());
         }
     }
-    if (cut) {
-        cascade.clear();
-        if (observer != nullptr)
-            observer->OnCascadeCut();
-    }
+    currentNesting = 0;
+    std::vector<CascadeFrame>().swap(cascade);
+    lastCascade.stepLimit = stepLimit;
+    lastCascade.nestingLimit = nestingLimit;
+    lastCascade.steps = steps;
+    lastCascade.nesting = deepest;
+    lastCascade.cut = cut;
+    lastCascade.capacity = cascade.capacity();
+    if (cut && observer != nullptr)
+        observer->OnCascadeCut();
     cascadeRunning = false;
 }
 

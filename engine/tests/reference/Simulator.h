@@ -56,13 +56,14 @@ using engine::Source;
 // engine takes only its finer locks (`sequenceMutex`, `registryMutex`, `attachMutex`), never two at once,
 // and calls nothing outside the engine.
 //
-// A cascade runs on an explicit stack on the heap, in the same depth-first order as nested calls. One
-// cascade makes at most `cascadeStepLimit` steps (node changes and receiver evaluations); at the bound
-// it stops, the operation that started it returns as it would otherwise, and the engine stays usable
-// with the levels as they then stand.
+// A cascade runs on an explicit stack on the heap, in the same depth-first order as nested calls. It is
+// bounded in its steps (node changes and receiver evaluations) and in the nesting of its node changes,
+// both scaled to the circuit's size with a floor, by the indexed engine's rule (`CascadeBounds`); at a
+// bound it stops, the operation that started it returns as it would otherwise, and the engine stays
+// usable with the levels as they then stand. A stack that grew is given back when the cascade ends.
 class Simulator final : public engine::SimulatorFront<Simulator, ElementRegistry> {
 public:
-    explicit Simulator(std::int64_t cascadeStepLimit = defaultCascadeStepLimit);
+    explicit Simulator(engine::CascadeBounds cascadeBounds = engine::defaultCascadeBounds);
     Simulator(Simulator const&) = delete;
     Simulator& operator=(Simulator const&) = delete;
     ~Simulator();
@@ -114,6 +115,8 @@ private:
         Node const* node { nullptr };
         OutputProvider const* provider { nullptr };
         std::size_t cursor { 0 };
+        // The node changes that the frame's call runs inside of.
+        std::int64_t nesting { 0 };
     };
 
     std::shared_ptr<LogicGate> AddGate(GateKind kind);
@@ -123,8 +126,8 @@ private:
     OutputAttachment const* FirstOutputAttachmentOf(Node const& node) const;
     bool NetIsDriven(std::int64_t netId) const;
     void DetachOutputAt(std::size_t position);
+    void Push(CascadeFrame frame);
     void RunCascade();
-    bool CountStep();
 
     std::mutex attachMutex;
     std::vector<OutputAttachment> outputAttachments;
@@ -132,12 +135,13 @@ private:
 
     std::vector<CascadeFrame> cascade;
     bool cascadeRunning { false };
-    std::int64_t cascadeSteps { 0 };
+    // The nesting of the step that runs now, which the frames that it pushes take over.
+    std::int64_t currentNesting { 0 };
 };
 
 // A new engine: an id sequence starting at 0, an empty registry, no attachments.
 std::unique_ptr<Simulator> NewSimulator();
-// The same with another bound on the steps of one cascade, for tests and tools.
-std::unique_ptr<Simulator> NewSimulator(std::int64_t cascadeStepLimit);
+// The same with other bounds on one cascade, for tests and tools.
+std::unique_ptr<Simulator> NewSimulator(engine::CascadeBounds cascadeBounds);
 
 } // namespace zintorel::engine::reference
