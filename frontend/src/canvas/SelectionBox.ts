@@ -1,5 +1,6 @@
 import { Container, Graphics, type FederatedPointerEvent } from 'pixi.js';
 import type { CanvasManager } from './CanvasManager';
+import { invalidate } from './invalidate';
 import type { WorldPoint } from './PlacedElement';
 
 const BAND_COLOR = 255;
@@ -50,6 +51,7 @@ export class SelectionBox {
     this.selectionStart = undefined;
     this.stage.removeChild(this.selectionArea);
     this.stage.off('pointermove', this.updateSelectionArea);
+    invalidate();
   };
 
   drawSelectionBox(): void {
@@ -58,5 +60,6 @@ export class SelectionBox {
       .clear()
       .rect(Math.min(0, width), Math.min(0, height), Math.abs(width), Math.abs(height))
       .fill({ color: BAND_COLOR, alpha: BAND_ALPHA });
+    invalidate();
   }
 }

@@ -1,4 +1,5 @@
 import { Container, Graphics, Text, type Application, type FederatedPointerEvent } from 'pixi.js';
+import { invalidate } from '../canvas/invalidate';
 import type { Component } from '../elements/Component';
 import { clockSourceIcon } from '../elements/ClockSourceElement';
 import { COMPONENT_MAKERS } from '../elements/componentMakers';
@@ -135,6 +136,7 @@ export class ComponentPalette {
 
   private placeGhost(ghost: Container, event: FederatedPointerEvent): void {
     ghost.position.set(event.global.x - ghost.width / 2, event.global.y - ghost.height / 2);
+    invalidate();
   }
 
   handleStartDragComponent(template: PaletteItem, event: FederatedPointerEvent): void {
@@ -165,6 +167,7 @@ export class ComponentPalette {
       this.manager.addToCanvas(template.constructor(), position, true);
       stage.removeChild(ghost);
       ghost.destroy({ children: true });
+      invalidate();
       this.selectedSprite = undefined;
       this.selectedTemplate = undefined;
     }
