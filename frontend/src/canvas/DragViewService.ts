@@ -36,10 +36,11 @@ export class DragViewService {
     this.setOffset({ x: this._offset.x + dx, y: this._offset.y + dy });
   }
 
-  // The placed elements, the grid and the rest follow a new offset in the next frame drawn.
+  // The placed elements, the grid and the rest follow a changed offset in the next frame drawn.
   private setOffset(offset: WorldPoint): void {
+    const changed = offset.x !== this._offset.x || offset.y !== this._offset.y;
     this._offset = offset;
-    invalidate();
+    if (changed) invalidate();
   }
 
   readonly handleScrollCanvas = (event: FederatedWheelEvent): void => {

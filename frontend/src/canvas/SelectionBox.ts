@@ -38,10 +38,10 @@ export class SelectionBox {
 
   readonly updateSelectionArea = (event: FederatedPointerEvent): void => {
     if (!this.selectionStart) return;
-    this.selectionSize = {
-      width: event.clientX - this.selectionStart.x,
-      height: event.clientY - this.selectionStart.y,
-    };
+    const width = event.clientX - this.selectionStart.x;
+    const height = event.clientY - this.selectionStart.y;
+    if (width === this.selectionSize.width && height === this.selectionSize.height) return;
+    this.selectionSize = { width, height };
     this.drawSelectionBox();
   };
 

@@ -25,8 +25,8 @@ export class ZoomViewService {
   }
 
   resetScale(): void {
+    if (this._scale !== 1) invalidate();
     this._scale = 1;
-    invalidate();
   }
 
   readonly handleZoom = (event: FederatedWheelEvent): void => {
@@ -37,7 +37,7 @@ export class ZoomViewService {
     if (next < ZoomViewService.SCALE_MIN) this._scale = ZoomViewService.SCALE_MIN;
     else if (next > ZoomViewService.SCALE_MAX) this._scale = ZoomViewService.SCALE_MAX;
     else this._scale = next;
-    invalidate();
+    if (this._scale !== this._startScale) invalidate();
     const s = this._startScale / this._scale;
     this.dragViewService.scaleOffset(s);
     this.dragViewService.incrementOffset(event.clientX * (s - 1), event.clientY * (s - 1));

@@ -129,7 +129,6 @@ describe('what asks for a frame on the canvas', () => {
         c.stage.emit('pointermove', pointer(2, 30, 40));
       },
     ],
-    ['"Centralizar"', (c) => c.manager.resetView()],
     [
       'the rubber band',
       (c) => {
@@ -140,6 +139,20 @@ describe('what asks for a frame on the canvas', () => {
   ])('draws %s in the next frame', (_what, change) => {
     framesDrawn();
     change(canvas);
+    expect(framesDrawn()).toBe(1);
+  });
+
+  it('draws "Centralizar" and a pan to the same place only when they change the view', () => {
+    framesDrawn();
+    canvas.manager.resetView();
+    canvas.stage.emit('rightdown', pointer(2, 0, 0));
+    canvas.stage.emit('pointermove', pointer(2, 0, 0));
+    expect(framesDrawn()).toBe(0);
+    canvas.stage.emit('pointermove', pointer(2, 30, 40));
+    expect(framesDrawn()).toBe(1);
+    canvas.stage.emit('pointermove', pointer(2, 30, 40));
+    expect(framesDrawn()).toBe(0);
+    canvas.manager.resetView();
     expect(framesDrawn()).toBe(1);
   });
 
@@ -157,7 +170,7 @@ describe('what asks for a frame on the canvas', () => {
     expect(framesDrawn()).toBe(1);
   });
 
-  it('draws the wire tool preview until it has caught up with the pointer, then nothing', () => {
+  it('draws the wire tool preview until it has caught up with the pointer, then nothing while it rests', () => {
     const tool = new NodeTool(canvas.manager);
     tool.button.emit('click', pointer(0, 0, 0));
     tool.handleDrawLine(pointer(0, 100, 100));
@@ -168,6 +181,8 @@ describe('what asks for a frame on the canvas', () => {
     expect(drawn).toBeGreaterThan(1);
     expect(tool.tempLine).toBeInstanceOf(WireNode);
     expect(tool.tempLine!.getEndPoints()[1]).toEqual({ x: 200, y: 150 });
+    // The event system's repeat of the last move, the pointer at rest.
+    tool.handleUpdateTempLine(pointer(0, 200, 150));
     expect(framesDrawn()).toBe(0);
   });
 });

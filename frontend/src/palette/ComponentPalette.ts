@@ -135,7 +135,10 @@ export class ComponentPalette {
   }
 
   private placeGhost(ghost: Container, event: FederatedPointerEvent): void {
-    ghost.position.set(event.global.x - ghost.width / 2, event.global.y - ghost.height / 2);
+    const x = event.global.x - ghost.width / 2;
+    const y = event.global.y - ghost.height / 2;
+    if (x === ghost.x && y === ghost.y) return;
+    ghost.position.set(x, y);
     invalidate();
   }
 

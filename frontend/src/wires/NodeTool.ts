@@ -74,8 +74,11 @@ export class NodeTool {
     }
   };
 
+  // The event system repeats the last move now and then while the pointer rests: that is no new point.
   handleUpdateTempLine = (event: FederatedPointerEvent): void => {
-    this.secondPoint = this.toWorld(event);
+    const point = this.toWorld(event);
+    if (this.secondPoint && point.x === this.secondPoint.x && point.y === this.secondPoint.y) return;
+    this.secondPoint = point;
     invalidate();
   };
 
