@@ -3,20 +3,26 @@
 // opening apart, with the longest block of the page's thread, which holds the placement, apart), the level
 // poll's script time per tick, and the frame rate with the poll running against the poll stopped, and with
 // the poll running while every switch flips twice a second, and with the poll running while the pointer
-// moves over the canvas; and the time spent drawing per frame.
+// moves over the canvas; and the time spent drawing per frame. Beside them: the cores that the web process
+// uses while the editor sits idle (an empty circuit; the opened circuit with its poll running, and with the
+// poll stopped), and the frames drawn per second while a palette part is dragged, the view panned with the
+// right button and zoomed with Ctrl+wheel over the opened circuit, the poll running.
 //
 // PAGE_BENCH_PROGRAMS="base=/path/to/zintorel,new=/path/to/other" measures several builds in one run, one
 // after the other; without it the program of ZINTOREL_PROGRAM is measured. PAGE_BENCH_ROUNDS (3) opens per
 // program, PAGE_BENCH_UNITS (833) units of six elements each.
 
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { METHOD, chooseInDialog, editor, median, programList, programPath, startSession, waitFor } from '../harness/index.mjs';
+import { METHOD, childPids, chooseInDialog, editor, median, programList, programPath, startSession, waitFor } from '../harness/index.mjs';
 
 const ROUNDS = Number(process.env.PAGE_BENCH_ROUNDS ?? 3);
 const UNITS = Number(process.env.PAGE_BENCH_UNITS ?? 833);
 const FRAME_WINDOW_MS = 4000;
+const CPU_WINDOW_MS = 5000;
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const programs = programList(process.env.PAGE_BENCH_PROGRAMS ?? `current=${programPath()}`);
 
 // One unit: a switch source feeding a NOT gate, whose output reaches a lamp through two linked wires; six
@@ -58,7 +64,7 @@ function circuit(units) {
 // stop and restart it, and watches the opening of the editor.
 const PROBES = `
   if (window.__bench) return;
-  const bench = (window.__bench = { ticks: [], poll: null, renderMs: 0 });
+  const bench = (window.__bench = { ticks: [], poll: null, renderMs: 0, renders: 0 });
   const setIntervalOriginal = window.setInterval.bind(window);
   bench.setIntervalOriginal = setIntervalOriginal;
   window.setInterval = function (fn, ms, ...rest) {
@@ -84,6 +90,7 @@ const PROBES = `
         const result = render(...args);
         const took = performance.now() - begin;
         bench.renderMs += took;
+        bench.renders += 1;
         if (open.settled === null) open.longestRender = Math.max(open.longestRender, took);
         return result;
       };
@@ -158,6 +165,39 @@ const PROBES = `
     }, 8);
   };
   bench.stopMoving = () => clearInterval(bench.moving);
+  // A user's gestures over the canvas, one event every 8 ms, back and forth: a palette card dragged over the
+  // canvas (and dropped at the end), the view panned with the right button, the view zoomed with Ctrl+wheel.
+  const pointer = (type, x, y, button, buttons) => {
+    const canvas = window.__PIXI_APP__.canvas;
+    const box = canvas.getBoundingClientRect();
+    const init = { clientX: box.left + x, clientY: box.top + y, button, buttons, pointerId: 1, pointerType: 'mouse', isPrimary: true, bubbles: true, cancelable: true };
+    canvas.dispatchEvent(new PointerEvent(type, init));
+  };
+  const sweep = (step) => { const along = (step % 200) / 100; return along <= 1 ? along : 2 - along; };
+  bench.startGesture = (kind) => {
+    const app = window.__PIXI_APP__;
+    const { width, height } = app.screen;
+    let step = 0;
+    let move;
+    if (kind === 'dragging') {
+      const card = app.stage.getChildrenByLabel('paletteCard', true)[0].getBounds();
+      pointer('pointerdown', (card.minX + card.maxX) / 2, (card.minY + card.maxY) / 2, 0, 1);
+      move = () => pointer('pointermove', 400 + (width - 500) * sweep(step), height / 2, -1, 1);
+      bench.endGesture = () => pointer('pointerup', 400 + (width - 500) * sweep(step), height / 2, 0, 0);
+    } else if (kind === 'panning') {
+      pointer('pointerdown', width / 2, height / 2, 2, 2);
+      move = () => pointer('pointermove', width / 2 + 300 * sweep(step), height / 2 + 150 * sweep(step), -1, 2);
+      bench.endGesture = () => pointer('pointerup', width / 2 + 300 * sweep(step), height / 2 + 150 * sweep(step), 2, 0);
+    } else {
+      const canvas = app.canvas;
+      const box = canvas.getBoundingClientRect();
+      // 25 steps in, 25 out: between 100 % and 225 %.
+      move = () => canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: step % 50 < 25 ? -5 : 5, clientX: box.left + width / 2, clientY: box.top + height / 2, ctrlKey: true, bubbles: true, cancelable: true }));
+      bench.endGesture = () => {};
+    }
+    bench.gesture = setIntervalOriginal(() => { step++; move(); }, 8);
+  };
+  bench.stopGesture = () => { clearInterval(bench.gesture); bench.endGesture(); };
   // Frames drawn in a window of the given length, ended by a timer (a page too busy to draw still ends it).
   bench.frames = (ms, done) => {
     const times = [];
@@ -169,6 +209,7 @@ const PROBES = `
     };
     const start = performance.now();
     const renderStart = bench.renderMs;
+    const rendersStart = bench.renders;
     requestAnimationFrame(frame);
     setTimeout(() => {
       running = false;
@@ -177,7 +218,10 @@ const PROBES = `
       const marks = [start, ...times, end];
       let longest = 0;
       for (let i = 1; i < marks.length; i++) longest = Math.max(longest, marks[i] - marks[i - 1]);
-      done({ fps: (times.length * 1000) / (end - start), longest, render });
+      const renders = bench.renders - rendersStart;
+      const drawn = (renders * 1000) / (end - start);
+      const drawing = renders ? (bench.renderMs - renderStart) / renders : 0;
+      done({ fps: (times.length * 1000) / (end - start), longest, render, drawn, drawing });
     }, ms);
   };
 `;
@@ -187,6 +231,34 @@ const percentile = (values, p) => {
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] : NaN;
 };
 const ms = (value) => `${value.toFixed(0)} ms`;
+
+// The program's web process (the one that runs the page and draws the canvas).
+function webProcess(programPid) {
+  const pid = childPids(programPid).find((child) => {
+    try {
+      return fs.readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('WebKitWebProcess');
+    } catch {
+      return false;
+    }
+  });
+  if (!pid) throw new Error('no web process');
+  return pid;
+}
+
+// The processor time of a process so far (all its threads, user and system), in seconds.
+function cpuSeconds(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS;
+}
+
+// The cores that the process used, on average, over the window.
+async function coresDuring(pid, windowMs) {
+  const startCpu = cpuSeconds(pid);
+  const start = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, windowMs));
+  return (cpuSeconds(pid) - startCpu) / ((performance.now() - start) / 1000);
+}
 
 async function measure({ label, path: program }) {
   process.env.ZINTOREL_PROGRAM = program;
@@ -199,10 +271,19 @@ async function measure({ label, path: program }) {
   fs.writeFileSync(file, JSON.stringify(circuit(UNITS)));
   const exists = (selector) => driver.executeScript('return document.querySelector(arguments[0]) !== null', selector);
   const opens = [];
-  const frames = { on: [], off: [], flipping: [], moving: [] };
+  const frames = { on: [], off: [], flipping: [], moving: [], dragging: [], panning: [], zooming: [] };
+  const cores = { empty: [], pollOn: [], pollOff: [] };
+  const web = webProcess(session.programPid);
   const ticks = [];
   let bareIssue = [];
   try {
+    // The empty editor at rest, before any circuit is opened ("Novo Circuito" rebuilds the last one opened).
+    await waitFor(() => exists('.home-container'), { what: 'the start page' });
+    await page.clickButton('Novo Circuito');
+    await waitFor(() => page.scene('return scene.cards.length === 11'), { what: 'the palette' });
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    for (let round = 1; round <= ROUNDS; round++) cores.empty.push(await coresDuring(web, CPU_WINDOW_MS));
+    await page.leaveEditor();
     for (let round = 1; round <= ROUNDS; round++) {
       await waitFor(() => exists('.home-container'), { what: 'the start page' });
       await driver.executeScript(PROBES);
@@ -241,9 +322,13 @@ async function measure({ label, path: program }) {
           `longest frame drawn ${ms(open.longestRender)}`,
       );
 
+      // The cores of the web process with the circuit at rest, its poll running (the page's own) and stopped.
+      cores.pollOn.push(await coresDuring(web, CPU_WINDOW_MS));
+      await driver.executeScript('window.__bench.stopPoll()');
+      cores.pollOff.push(await coresDuring(web, CPU_WINDOW_MS));
+
       // Frame rate with the poll running and stopped, alternately (the poll is left stopped: leaving the editor
       // clears only the interval that the page made itself).
-      await driver.executeScript('window.__bench.stopPoll()');
       for (const running of [true, false, true, false]) {
         await driver.executeScript(running ? 'window.__bench.startPoll()' : 'window.__bench.stopPoll()');
         await driver.executeScript('window.__bench.ticks.length = 0');
@@ -261,7 +346,14 @@ async function measure({ label, path: program }) {
       // Frame rate with the poll running while the pointer moves over the canvas.
       await driver.executeScript('window.__bench.startMoving()');
       frames.moving.push(await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS));
-      await driver.executeScript('window.__bench.stopMoving(); window.__bench.stopPoll()');
+      await driver.executeScript('window.__bench.stopMoving()');
+      // Frames drawn with the poll running while the user drags a part, pans and zooms.
+      for (const gesture of ['dragging', 'panning', 'zooming']) {
+        await driver.executeScript('window.__bench.startGesture(arguments[0])', gesture);
+        frames[gesture].push(await driver.executeAsyncScript('window.__bench.frames(arguments[0], arguments[1])', FRAME_WINDOW_MS));
+        await driver.executeScript('window.__bench.stopGesture()');
+      }
+      await driver.executeScript('window.__bench.stopPoll()');
       // What the call function alone costs to issue as many reads as the poll makes, with the poll stopped.
       const node = await session.callValue(METHOD.CreateNode, []);
       bareIssue.push(
@@ -283,6 +375,7 @@ async function measure({ label, path: program }) {
     await session.stop();
   }
   const fps = (list) => median(list.map((entry) => entry.fps));
+  const drawn = (list) => median(list.map((entry) => entry.drawn));
   const longest = (list) => Math.max(...list.map((entry) => entry.longest));
   return {
     label,
@@ -304,6 +397,19 @@ async function measure({ label, path: program }) {
     longestMoving: longest(frames.moving),
     fpsFlipping: fps(frames.flipping),
     longestFlipping: longest(frames.flipping),
+    coresEmpty: median(cores.empty),
+    coresPollOn: median(cores.pollOn),
+    coresPollOff: median(cores.pollOff),
+    drawnOn: drawn(frames.on),
+    drawnOff: drawn(frames.off),
+    drawnMoving: drawn(frames.moving),
+    drawnFlipping: drawn(frames.flipping),
+    gestures: ['dragging', 'panning', 'zooming'].map((gesture) => ({
+      drawn: drawn(frames[gesture]),
+      fps: fps(frames[gesture]),
+      longest: longest(frames[gesture]),
+      drawing: median(frames[gesture].map((entry) => entry.drawing)),
+    })),
   };
 }
 
@@ -320,5 +426,18 @@ for (const r of results) {
       `${r.bareIssue.toFixed(1)} ms | ${r.fpsOn.toFixed(1)} / ${r.fpsOff.toFixed(1)} (${((r.fpsOn / r.fpsOff) * 100).toFixed(0)} %) | ` +
       `${ms(r.longestOn)} / ${ms(r.longestOff)} | ${r.fpsFlipping.toFixed(1)}, ${ms(r.longestFlipping)} | ` +
       `${r.fpsMoving.toFixed(1)}, ${ms(r.longestMoving)} | ${r.renderOff.toFixed(1)} ms |`,
+  );
+}
+
+console.log(`\nweb process at rest (cores, medians of ${ROUNDS} windows of ${CPU_WINDOW_MS / 1000} s) and frames drawn per second`);
+console.log(
+  '| build | cores: empty editor | cores: circuit, poll on | cores: circuit, poll off | drawn/s: poll on / off | drawn/s: levels changing | drawn/s: pointer moving | dragging a part: drawn/s, frames/s, longest, drawing per frame drawn | panning: the same | zooming: the same |',
+);
+console.log('|---|---|---|---|---|---|---|---|---|---|');
+for (const r of results) {
+  const gesture = (g) => `${g.drawn.toFixed(1)}, ${g.fps.toFixed(1)}, ${ms(g.longest)}, ${g.drawing.toFixed(1)} ms`;
+  console.log(
+    `| ${r.label} | ${r.coresEmpty.toFixed(2)} | ${r.coresPollOn.toFixed(2)} | ${r.coresPollOff.toFixed(2)} | ${r.drawnOn.toFixed(1)} / ${r.drawnOff.toFixed(1)} | ` +
+      `${r.drawnFlipping.toFixed(1)} | ${r.drawnMoving.toFixed(1)} | ${r.gestures.map(gesture).join(' | ')} |`,
   );
 }

@@ -1,5 +1,6 @@
 // The editor page in the real window: the start page, the title and its unsaved mark, the Home question,
-// the zoom text with Ctrl+wheel and "Centralizar", one level poll after leaving and re-entering, and a
+// the zoom text with Ctrl+wheel and "Centralizar", no frame drawn while nothing changes, Delete in the title,
+// one level poll after leaving and re-entering, and a
 // circuit opened and saved again through the real file dialogs.
 
 import assert from 'node:assert/strict';
@@ -40,6 +41,19 @@ const zoomText = () =>
     if (!app || !app.stage) return null;
     const label = app.stage.getChildByLabel('zoomIndicator');
     return label ? label.text : null;`);
+
+// Counts the frames that the canvas draws during the given time.
+async function framesDuring(ms) {
+  return driver.executeAsyncScript(
+    `const [ms, done] = arguments;
+     const renderer = window.__PIXI_APP__.renderer;
+     let count = 0;
+     const render = renderer.render;
+     renderer.render = function (...args) { count++; return render.apply(this, args); };
+     setTimeout(() => { delete renderer.render; done(count); }, ms);`,
+    ms,
+  );
+}
 
 async function enterNewCircuit() {
   await page.clickButton('Novo Circuito');
@@ -117,6 +131,37 @@ test('the zoom text reads "100%", follows Ctrl+wheel, and "Centralizar" brings i
   const height = await driver.executeScript('return window.innerHeight');
   await page.clickAt({ x: 175, y: height - 45 });
   await waitFor(async () => (await zoomText()) === '100%', { what: 'the zoom text back at 100%' });
+});
+
+test('an idle editor draws no frame, and a change of the view is drawn at once', { timeout: 60000 }, async () => {
+  await enterNewCircuit();
+  await page.drawWire({ x: 600, y: 500 }, { x: 800, y: 560 });
+  await waitFor(async () => (await framesDuring(300)) === 0, { what: 'the canvas at rest' });
+  assert.equal(await framesDuring(1000), 0, 'nothing drawn while nothing changes, the level poll running');
+
+  const zoomed = framesDuring(1000);
+  await driver.executeScript(`const canvas = window.__PIXI_APP__.canvas;
+    canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: -50, clientX: 600, clientY: 400, ctrlKey: true, bubbles: true, cancelable: true }));`);
+  assert.ok((await zoomed) >= 1, 'the zoom is drawn');
+  assert.equal(await zoomText(), '150%');
+  await waitFor(async () => (await framesDuring(300)) === 0, { what: 'the canvas at rest again' });
+});
+
+test('Delete released in the title edits the title only; elsewhere it deletes the selection', { timeout: 60000 }, async () => {
+  await enterNewCircuit();
+  const gate = await page.dropPart('Not', 700, 400);
+  const body = await page.terminalAt(gate, 40, 40);
+  await page.clickAt(body);
+  const input = await driver.findElement({ css: '.title-input' });
+  await input.click();
+  await input.sendKeys(Key.HOME, Key.DELETE);
+  await waitFor(async () => (await titleValue()) === 'eu circuito', { what: 'the edited title' });
+  assert.equal(await page.scene('return scene.placed.length'), 1, 'the selected gate stays');
+
+  await page.clickAt(body);
+  await driver.actions().keyDown(Key.DELETE).keyUp(Key.DELETE).perform();
+  await waitFor(() => page.scene('return scene.placed.length === 0'), { what: 'the deleted gate' });
+  assert.equal(await titleValue(), 'eu circuito');
 });
 
 test('after leaving and re-entering the editor exactly one level poll runs', { timeout: 60000 }, async () => {

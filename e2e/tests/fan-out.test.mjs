@@ -1,6 +1,7 @@
 // One switch output driving two wires in the real window: two wires started on the switch's output terminal
 // 4 px apart (both attached, not linked), each to a lamp. Both lamps follow the switch; deleting one wire
-// leaves the other lamp following; the circuit saved before the deletion and opened again follows on both.
+// leaves the other lamp following and the output's dot connected; the circuit saved before the deletion and
+// opened again follows on both.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -22,6 +23,8 @@ after(async () => {
 });
 
 const COLOUR = { HIGH: String([0, 255, 0]), LOW: String([255, 0, 0]) };
+// A terminal's dot: black while a wire is attached to it, dark green while none is.
+const DOT = { connected: String([0, 0, 0]), open: String([0, 119, 0]) };
 
 // Waits until each lamp reads the level in the back end and each lamp's place shows its colour.
 async function lampsAt(ids, centres, level) {
@@ -57,6 +60,9 @@ test('two wires on one switch output each drive their lamp, also after one is de
     [lowerWire, sourceId],
   ]);
   assert.deepEqual(await page.sent(METHOD.LinkNodes), [], 'the two wires are not linked');
+  // A place of the output's dot beside the two wires' ends, which no wire covers.
+  const dot = { x: output.x - 1.5, y: output.y + 1.5 };
+  await waitFor(async () => (await page.pixel(dot)) === DOT.connected, { what: 'the output dot drawn connected' });
 
   const ids = [upperId, lowerId];
   const centres = [await page.terminalAt(upper, 50, 40), await page.terminalAt(lower, 50, 40)];
@@ -78,6 +84,7 @@ test('two wires on one switch output each drive their lamp, also after one is de
   await driver.actions().keyDown(Key.DELETE).keyUp(Key.DELETE).perform();
   await waitFor(async () => (await page.answers(METHOD.UnattachOutputFromNode)).length === 1, { what: 'the output detach' });
   assert.deepEqual(await page.sent(METHOD.UnattachOutputFromNode), [[sourceId, lowerWire]]);
+  assert.equal(await page.pixel(dot), DOT.connected, 'the upper wire is still attached to the output');
   assert.equal(await session.callValue(METHOD.ReadNodeState, [upperWire]), 'LOW');
   await page.clickAt(knob);
   await lampsAt([upperId], [centres[0]], 'HIGH');

@@ -1,7 +1,7 @@
 // Placed parts, wires and the two part dialogs in the real window: parts dragged from the palette, wires
 // drawn with the "Nó" tool, a switch flipped and a lamp followed through the real engine, the detach order of
-// a deleted gate, the 3-unit reach of a wire end, the pulse-period dialog and the board-pin dialog with a
-// scripted board.
+// a deleted gate, the 3-unit reach of a wire end, the pulse-period dialog with its two bounds and the
+// board-pin dialog with a scripted board.
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, test } from 'node:test';
@@ -158,7 +158,7 @@ test('a new wire end attaches 2.9 units from a terminal and not at 3 units', { t
   }
 });
 
-test('the pulse dialog refuses 150, takes 250.9 as 250, and the source then toggles in the back end', { timeout: 60000 }, async () => {
+test('the pulse dialog refuses 150 and 1e20, takes 250.9 as 250, and the source then toggles in the back end', { timeout: 60000 }, async () => {
   const pulse = await page.dropPart('Fonte\nde pulsos', 450, 750);
   const pulseId = await page.createdId(METHOD.CreateSource);
   const body = await page.terminalAt(pulse, 40, 40);
@@ -182,6 +182,13 @@ test('the pulse dialog refuses 150, takes 250.9 as 250, and the source then togg
   await page.clickButton('Definir');
   await waitFor(async () => (await dialog.getText()).includes('Mínimo 200ms'), { what: 'the error text' });
   assert.equal(await dialog.getAttribute('open'), 'true');
+  // A period longer than a day is refused alike, before it reaches the back end.
+  await input.clear();
+  await input.sendKeys('1e20');
+  await page.clickButton('Definir');
+  await waitFor(async () => (await dialog.getText()).includes('Máximo 86400000ms'), { what: 'the maximum' });
+  assert.equal(await dialog.getAttribute('open'), 'true');
+  assert.doesNotMatch(await dialog.getText(), /Mínimo 200ms/);
   await input.clear();
   await input.sendKeys('250.9');
   await page.clickButton('Definir');

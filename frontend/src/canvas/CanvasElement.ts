@@ -1,6 +1,7 @@
 import type { Container, FederatedPointerEvent } from 'pixi.js';
 import { generateElementId } from '../elements/generateElementId';
 import { circuitStore } from '../stores/circuitStore.svelte';
+import { invalidate } from './invalidate';
 import type { PlacedElement, WorldPoint } from './PlacedElement';
 
 const PRIMARY_BUTTON = 0;
@@ -58,6 +59,7 @@ export class CanvasElement {
     this.position.x += delta.x;
     this.position.y += delta.y;
     this.updateContainerPosition();
+    invalidate();
   }
 
   setDragEvents(): void {

@@ -8,6 +8,7 @@ import { circuitStore } from '../stores/circuitStore.svelte';
 import { CanvasElement } from './CanvasElement';
 import { DragViewService } from './DragViewService';
 import { Grid } from './Grid';
+import { invalidate } from './invalidate';
 import type { Component } from '../elements/Component';
 import type { WireNode } from '../wires/WireNode';
 import { isComponent, isWire, type PlacedElement, type ScreenBounds, type WorldPoint } from './PlacedElement';
@@ -148,6 +149,7 @@ export class CanvasManager {
     element.getElement().cullable = true;
     element.getElement().cullableChildren = false;
     this.canvasContainer.addChild(element.getElement());
+    invalidate();
     if (fileId === undefined) circuitStore.setChanged();
     return wrapper;
   }
@@ -248,6 +250,7 @@ export class CanvasManager {
     const index = this.canvasElements.findIndex((wrapper) => wrapper.element === element);
     const wrapper = index >= 0 ? this.canvasElements.splice(index, 1)[0] : undefined;
     this.canvasContainer.removeChild(element.getElement());
+    invalidate();
     const componentIndex = this.canvasComponents.indexOf(element as Component);
     if (componentIndex >= 0) this.canvasComponents.splice(componentIndex, 1);
     if (isWire(element)) this.connectionManager.leaveLinkGroup(element);

@@ -1,4 +1,5 @@
 import type { Container, FederatedPointerEvent, FederatedWheelEvent } from 'pixi.js';
+import { invalidate } from './invalidate';
 import type { WorldPoint } from './PlacedElement';
 
 /** Holds the view's offset and pans it: right-drag anywhere on the canvas, or the wheel without Ctrl. */
@@ -24,15 +25,22 @@ export class DragViewService {
   }
 
   clearOffset(): void {
-    this._offset = { x: 0, y: 0 };
+    this.setOffset({ x: 0, y: 0 });
   }
 
   scaleOffset(factor: number): void {
-    this._offset = { x: this._offset.x * factor, y: this._offset.y * factor };
+    this.setOffset({ x: this._offset.x * factor, y: this._offset.y * factor });
   }
 
   incrementOffset(dx: number, dy: number): void {
-    this._offset = { x: this._offset.x + dx, y: this._offset.y + dy };
+    this.setOffset({ x: this._offset.x + dx, y: this._offset.y + dy });
+  }
+
+  // The placed elements, the grid and the rest follow a changed offset in the next frame drawn.
+  private setOffset(offset: WorldPoint): void {
+    const changed = offset.x !== this._offset.x || offset.y !== this._offset.y;
+    this._offset = offset;
+    if (changed) invalidate();
   }
 
   readonly handleScrollCanvas = (event: FederatedWheelEvent): void => {
@@ -51,10 +59,10 @@ export class DragViewService {
 
   readonly handleDragCanvas = (event: FederatedPointerEvent): void => {
     const scale = this.currentScale();
-    this._offset = {
+    this.setOffset({
       x: this._startOffset.x + (event.clientX - this._startPos.x) / scale,
       y: this._startOffset.y + (event.clientY - this._startPos.y) / scale,
-    };
+    });
   };
 
   readonly handleEndDragCanvas = (): void => {

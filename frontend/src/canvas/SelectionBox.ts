@@ -1,5 +1,6 @@
 import { Container, Graphics, type FederatedPointerEvent } from 'pixi.js';
 import type { CanvasManager } from './CanvasManager';
+import { invalidate } from './invalidate';
 import type { WorldPoint } from './PlacedElement';
 
 const BAND_COLOR = 255;
@@ -37,10 +38,10 @@ export class SelectionBox {
 
   readonly updateSelectionArea = (event: FederatedPointerEvent): void => {
     if (!this.selectionStart) return;
-    this.selectionSize = {
-      width: event.clientX - this.selectionStart.x,
-      height: event.clientY - this.selectionStart.y,
-    };
+    const width = event.clientX - this.selectionStart.x;
+    const height = event.clientY - this.selectionStart.y;
+    if (width === this.selectionSize.width && height === this.selectionSize.height) return;
+    this.selectionSize = { width, height };
     this.drawSelectionBox();
   };
 
@@ -50,6 +51,7 @@ export class SelectionBox {
     this.selectionStart = undefined;
     this.stage.removeChild(this.selectionArea);
     this.stage.off('pointermove', this.updateSelectionArea);
+    invalidate();
   };
 
   drawSelectionBox(): void {
@@ -58,5 +60,6 @@ export class SelectionBox {
       .clear()
       .rect(Math.min(0, width), Math.min(0, height), Math.abs(width), Math.abs(height))
       .fill({ color: BAND_COLOR, alpha: BAND_ALPHA });
+    invalidate();
   }
 }

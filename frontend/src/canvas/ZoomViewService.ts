@@ -1,5 +1,6 @@
 import type { Container, FederatedWheelEvent } from 'pixi.js';
 import type { DragViewService } from './DragViewService';
+import { invalidate } from './invalidate';
 
 /**
  * Holds the view's scale and zooms it with Ctrl+wheel. The offset is rescaled around the pointer so that
@@ -24,6 +25,7 @@ export class ZoomViewService {
   }
 
   resetScale(): void {
+    if (this._scale !== 1) invalidate();
     this._scale = 1;
   }
 
@@ -35,6 +37,7 @@ export class ZoomViewService {
     if (next < ZoomViewService.SCALE_MIN) this._scale = ZoomViewService.SCALE_MIN;
     else if (next > ZoomViewService.SCALE_MAX) this._scale = ZoomViewService.SCALE_MAX;
     else this._scale = next;
+    if (this._scale !== this._startScale) invalidate();
     const s = this._startScale / this._scale;
     this.dragViewService.scaleOffset(s);
     this.dragViewService.incrementOffset(event.clientX * (s - 1), event.clientY * (s - 1));

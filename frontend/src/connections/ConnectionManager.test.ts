@@ -166,17 +166,19 @@ describe('ConnectionManager', () => {
       expect(backend.named('UnattachInputFromNode')).toEqual([[await lamp.id, 0]]);
     });
 
-    it('paints an output dot open when one of its two wires goes, and detaches the component once', async () => {
+    it('keeps an output dot connected when one of its two wires goes, and paints it open when the last goes', async () => {
       const source = new SourceElement();
       const [one, two] = [wire(), wire()];
       await manager.addConnection(one, source.output);
       await manager.addConnection(two, source.output);
-      const setConnected = vi.spyOn(source.output, 'setConnected');
+      const dot = source.output;
       await one.clear();
-      expect(setConnected).toHaveBeenLastCalledWith(false);
+      expect(dot.element.tint).toBe(dot.COLOR_CONNECTED);
       // The detach names the deleted wire, so the other one stays driven.
       expect(backend.named('UnattachOutputFromNode')).toEqual([[await source.id, await one.id]]);
       expect(manager.getConnections()).toEqual([{ node: two, terminal: source.output }]);
+      await two.clear();
+      expect(dot.element.tint).toBe(dot.COLOR_OPEN);
     });
 
     it('hands out copies of its records', async () => {

@@ -96,7 +96,8 @@ export class ConnectionManager {
 
   async removeConnection(node: WireNode, terminal: Terminal): Promise<void> {
     this.connections = this.connections.filter((record) => record.node !== node || record.terminal !== terminal);
-    terminal.setConnected(false);
+    // A terminal shows itself connected while any wire is still attached to it.
+    terminal.setConnected(this.connections.some((record) => record.terminal === terminal));
     const componentId = await terminal.elementId();
     if (terminal.type === 'OUTPUT') {
       // An output may drive several wires: the detach names this one.

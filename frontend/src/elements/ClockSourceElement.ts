@@ -1,5 +1,6 @@
 import { Container, Graphics, GraphicsContext, Text } from 'pixi.js';
 import { AssociateClockSource, CreateSource, ReadSourceState, type LevelWord } from '../backend/backendBindings';
+import { invalidate } from '../canvas/invalidate';
 import type { ModalResult } from '../stores/modalStore.svelte';
 import { OUTLINE, drawSourceBox, makeCaption, showLevel, sourceBoxGraphics } from './componentPictures';
 import { clearTerminal, openDialogWhenSelected, pollLevel, showSelected, sourceOutput } from './elementParts';
@@ -63,6 +64,7 @@ export class ClockSourceElement {
     const ms = Math.floor(Number(result.periodMs));
     await AssociateClockSource(id, ms);
     this.text.text = `T(ms) =\n${ms}`;
+    invalidate();
   }
 
   // Registered before the editor's select-on-click handler, so it sees the selection as it was before the

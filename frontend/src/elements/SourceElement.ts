@@ -1,5 +1,6 @@
 import { Container, Graphics, GraphicsContext, Text, TextStyle } from 'pixi.js';
 import { CreateSource, ReadSourceState, SetSourceState, type LevelWord } from '../backend/backendBindings';
+import { invalidate } from '../canvas/invalidate';
 import { FILL_WHITE, OUTLINE, showLevel, sourceBoxGraphics } from './componentPictures';
 import { clearTerminal, pollLevel, showSelected, sourceOutput } from './elementParts';
 import type { Terminal } from './Terminal';
@@ -68,6 +69,7 @@ export class SourceElement {
   /** The track, and the knob on the "0" side only for "LOW". */
   drawToggleButton(): void {
     this.toggleGraphics.context = this.state === 'LOW' ? SWITCH_AT_ZERO : SWITCH_AT_ONE;
+    invalidate();
   }
 
   setEvents(): void {

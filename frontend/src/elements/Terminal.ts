@@ -1,4 +1,5 @@
 import { Graphics, GraphicsContext } from 'pixi.js';
+import { invalidate } from '../canvas/invalidate';
 import type { TerminalType, TerminalOwner, TerminalConnections } from './terminalTypes';
 
 // Every terminal's dot is the same white circle, drawn once and shared; a dot shows its colour as a tint.
@@ -28,6 +29,7 @@ export class Terminal {
   /** Paints the dot black when attached, else dark green. */
   setConnected(flag: boolean): void {
     this.element.tint = flag ? this.COLOR_CONNECTED : this.COLOR_OPEN;
+    invalidate();
   }
 
   setConnectionManager(manager: TerminalConnections): void {

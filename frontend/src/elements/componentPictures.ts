@@ -1,5 +1,6 @@
 // Drawing shared by several component kinds, in component units (x to the right, y downward).
 import { Container, Graphics, GraphicsContext, Text, TextStyle } from 'pixi.js';
+import { invalidate } from '../canvas/invalidate';
 
 export const FILL_HIGH = 65280;
 export const FILL_LOW = 16711680;
@@ -47,6 +48,7 @@ export function lampGraphics(): Graphics {
 /** Shows a source box or a lamp in the fill of its level word. */
 export function showLevel(graphics: Graphics, state: string): void {
   graphics.tint = levelFill(state);
+  invalidate();
 }
 
 /** The palette picture of a lamp: the lamp in white. */

@@ -3,6 +3,7 @@
 import type { Container, Text } from 'pixi.js';
 import type { LevelWord } from '../backend/backendBindings';
 import { answeredId } from '../backend/callGate';
+import { invalidate } from '../canvas/invalidate';
 import { modalStore, type ModalCallback, type ModalResult, type ModalType } from '../stores/modalStore.svelte';
 import { makeCaption, readDecimal } from './componentPictures';
 import { Terminal } from './Terminal';
@@ -11,6 +12,7 @@ import type { TerminalOwner } from './terminalTypes';
 /** Shows an element as selected (half transparent) or not. */
 export function showSelected(element: Container, flag: boolean): void {
   element.alpha = flag ? 0.5 : 1;
+  invalidate();
 }
 
 /** What a poll needs of an element that shows its last level word. */
@@ -89,5 +91,6 @@ export async function associateBoardPin(
   if (!result || !('device' in result) || !('gpio' in result)) return;
   const id = await owner.id;
   owner.text.text = `${result.device}:${result.gpio}`;
+  invalidate();
   await associate(id, readDecimal(result.device), readDecimal(result.gpio));
 }

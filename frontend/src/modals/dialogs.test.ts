@@ -111,6 +111,23 @@ describe('ClockModal', () => {
     expect(callback).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['1e20', 'Máximo 86400000ms'],
+    ['86400000.5', 'Máximo 86400000ms'],
+  ])('shows the maximum and stays open for %o', (text, shown) => {
+    const dialog = show(ClockModal);
+    const callback = open('clock');
+    expect(dialog.querySelector('input')!.max).toBe('86400000');
+    type(dialog, text);
+    define(dialog);
+    expect(error(dialog)).toBe(shown);
+    expect(dialog.open).toBe(true);
+    expect(callback).not.toHaveBeenCalled();
+    type(dialog, '86400000');
+    define(dialog);
+    expect(callback).toHaveBeenCalledExactlyOnceWith({ periodMs: 86400000 });
+  });
+
   it('passes a fraction on unchanged', () => {
     const dialog = show(ClockModal);
     const callback = open('clock');

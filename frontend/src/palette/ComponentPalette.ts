@@ -1,4 +1,5 @@
 import { Container, Graphics, Text, type Application, type FederatedPointerEvent } from 'pixi.js';
+import { invalidate } from '../canvas/invalidate';
 import type { Component } from '../elements/Component';
 import { clockSourceIcon } from '../elements/ClockSourceElement';
 import { COMPONENT_MAKERS } from '../elements/componentMakers';
@@ -134,7 +135,11 @@ export class ComponentPalette {
   }
 
   private placeGhost(ghost: Container, event: FederatedPointerEvent): void {
-    ghost.position.set(event.global.x - ghost.width / 2, event.global.y - ghost.height / 2);
+    const x = event.global.x - ghost.width / 2;
+    const y = event.global.y - ghost.height / 2;
+    if (x === ghost.x && y === ghost.y) return;
+    ghost.position.set(x, y);
+    invalidate();
   }
 
   handleStartDragComponent(template: PaletteItem, event: FederatedPointerEvent): void {
@@ -165,6 +170,7 @@ export class ComponentPalette {
       this.manager.addToCanvas(template.constructor(), position, true);
       stage.removeChild(ghost);
       ghost.destroy({ children: true });
+      invalidate();
       this.selectedSprite = undefined;
       this.selectedTemplate = undefined;
     }

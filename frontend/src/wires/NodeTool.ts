@@ -1,4 +1,5 @@
 import { Container, Graphics, Text, type Application, type FederatedPointerEvent, type Ticker } from 'pixi.js';
+import { invalidate } from '../canvas/invalidate';
 import { WireNode, type WorldPoint } from './WireNode';
 
 /** What the wire tool uses of the canvas manager. */
@@ -73,8 +74,12 @@ export class NodeTool {
     }
   };
 
+  // The event system repeats the last move now and then while the pointer rests: that is no new point.
   handleUpdateTempLine = (event: FederatedPointerEvent): void => {
-    this.secondPoint = this.toWorld(event);
+    const point = this.toWorld(event);
+    if (this.secondPoint && point.x === this.secondPoint.x && point.y === this.secondPoint.y) return;
+    this.secondPoint = point;
+    invalidate();
   };
 
   loop = (ticker: Ticker): void => {
@@ -86,6 +91,8 @@ export class NodeTool {
       this.manager.addToCanvas(this.tempLine);
       this.lastDraw = this.elapsed;
     }
+    // Frames are drawn on request only: until the preview reaches the pointer, the next frame is asked for.
+    if (this.state === 'SECOND' && this.secondPoint && this.tempLine?.pointB !== this.secondPoint) invalidate();
   };
 
   // A preview is rebuilt up to five times a second while a wire is drawn: each one removed is destroyed too,

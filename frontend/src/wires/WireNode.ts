@@ -1,5 +1,6 @@
 import { Container, Graphics } from 'pixi.js';
 import { CreateNode, ReadNodeState, type LevelWord } from '../backend/backendBindings';
+import { invalidate } from '../canvas/invalidate';
 import { pollLevel } from '../elements/elementParts';
 
 /** A point in world units. */
@@ -59,6 +60,7 @@ export class WireNode {
 
   setSelected(flag: boolean): void {
     this.element.alpha = flag ? 0.5 : 1;
+    invalidate();
   }
 
   setConnectionManager(manager: WireConnections): void {
@@ -86,6 +88,7 @@ export class WireNode {
   drawLine(): void {
     this.graphics.tint = this._isTemp ? PREVIEW_COLOR : (this.STATE_COLOR[this.state] ?? 0);
     this.element.alpha = 1;
+    invalidate();
   }
 
   updateSelfState(): Promise<void> {
