@@ -12,6 +12,8 @@
 #include <shell/ShellLog.h>
 #include <shell/SingleInstanceLock.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,6 +57,9 @@ void shutdownDeviceServer(devicelink::DeviceServer& server)
 
 } // namespace
 
+// Blocks of this size and more are mapped from the system one by one.
+constexpr int LargeBlockBytes = 256 * 1024;
+
 int main()
 {
     // A second start ends here, before it would take port 5000 from the running program.
@@ -62,6 +67,11 @@ int main()
         shell::ShellLog(shell::LogLevel::Info, "the program is running already; this start ends");
         return 0;
     }
+
+    // Large blocks (a deep cascade's stack, a long poll's answers) come from the system and go back to it
+    // when freed. Left to itself the allocator raises this threshold to the largest block freed so far,
+    // and the process then keeps what a single deep cascade took.
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
 
     // Every board holds a descriptor: the device server may hold as many as the system allows.
     devicelink::RaiseDescriptorLimit();

@@ -18,10 +18,11 @@ after(async () => {
   await session?.stop();
 });
 
-// The program's resident memory, from /proc.
+// The program's own resident memory, from /proc: its anonymous pages, without the memory that the web
+// engine shares between its processes.
 function residentBytes() {
   const status = fs.readFileSync(`/proc/${session.programPid}/status`, 'utf8');
-  return Number(/^VmRSS:\s+(\d+) kB/m.exec(status)[1]) * 1024;
+  return Number(/^RssAnon:\s+(\d+) kB/m.exec(status)[1]) * 1024;
 }
 
 // Calls made in the page one after the other, each timed there: [{ ok, value, ms }].
@@ -88,6 +89,34 @@ async function buildNandLoop(lampFirst) {
   return { source, loop, lamp };
 }
 
+// A switch into a NOT gate with a lamp, flipped as the tests below flip their loops.
+async function warmUpCallPath() {
+  const [source, input, gate, output, lamp] = await callsTogether([
+    call('CreateSource'),
+    call('CreateNode'),
+    call('CreateGate', 'NOT'),
+    call('CreateNode'),
+    call('CreateOutput'),
+  ]);
+  await timedCalls([
+    call('SetSourceState', source, 'LOW'),
+    call('AttachNodeToOutput', input, source),
+    call('AttachNodeToInput', input, gate, 0),
+    call('AttachNodeToOutput', output, gate),
+    call('AttachNodeToInput', output, lamp, 0),
+  ]);
+  for (let flip = 0; flip < 6; ++flip) {
+    await timedCalls([
+      call('SetSourceState', source, 'HIGH'),
+      call('ReadNodeState', output),
+      call('ReadOutputState', lamp),
+      call('ReadSourceState', source),
+    ]);
+    await callsTogether([call('SetSourceState', source, 'LOW')]);
+    await callsTogether([call('ReadNodeState', output)]);
+  }
+}
+
 for (const lampFirst of [false, true]) {
   test(
     `a NAND fed back to itself, lamp ${lampFirst ? 'before' : 'after'} the feedback: each flip to HIGH returns, the next calls answer, memory comes back`,
@@ -96,6 +125,10 @@ for (const lampFirst of [false, true]) {
       const { source, loop, lamp } = await buildNandLoop(lampFirst);
       assert.deepEqual(await callsTogether([call('ReadNodeState', loop), call('ReadOutputState', lamp)]), ['HIGH', 'HIGH']);
 
+      // The same calls once over a circuit that settles, so that what the call path itself takes the first
+      // time (threads, their allocator arenas) is in the figure before, and only what the oscillation
+      // keeps counts.
+      await warmUpCallPath();
       const residentBefore = residentBytes();
       const flips = [];
       const reads = [];
