@@ -353,7 +353,7 @@ struct DeviceServer::Acceptor {
 
 DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler, DeviceServerOptions options)
     : listenAddress(std::move(listenAddress))
-    , runtime(std::make_shared<IoRuntime>(IoThreadCount))
+    , runtime(IoRuntime::Make(IoThreadCount))
     , acceptor(std::make_unique<Acceptor>())
 {
     acceptor->runtime = runtime;
