@@ -360,15 +360,10 @@ struct DeviceServer::Acceptor {
         if (shutdownRequested)
             return Closed();
         if (ec && IsPassingAcceptFailure(ec)) {
-            // Out of descriptors, those over the pending limit make room whatever their age, and the next
-            // try comes after the shortest pause, once they are closed.
-            bool const outOfDescriptors = ec == net::error::no_descriptors || ec == std::errc::too_many_files_open_in_system;
-            if (outOfDescriptors && pending->EvictOldest(Clock::duration::zero()).closed > 0)
-                retryDelay = std::chrono::milliseconds { 0 };
             retryDelay = std::clamp(retryDelay * 2, AcceptRetryFirstDelay, AcceptRetryLastDelay);
             retrying = true;
             retryTimer.expires_after(retryDelay);
-            // Cancelled by Shutdown, or by an eviction that made room.
+            // Cancelled by Shutdown, or by an eviction that gives descriptors back.
             retryTimer.async_wait([this](beast::error_code) {
                 retrying = false;
                 if (shutdownRequested)

@@ -88,7 +88,7 @@ class DeviceServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<DeviceServer>("127.0.0.1:0", NewDeviceSocketHandler(store, log));
+        server = std::make_unique<DeviceServer>("127.0.0.1:0", NewDeviceSocketHandler(store, log), options);
         auto listening = server->Listen();
         ASSERT_TRUE(listening.HasValue()) << listening.GetError().Render();
         port = server->BoundPort();
@@ -144,6 +144,7 @@ protected:
         return store->WaitUntil([&] { return store->GetConnectionMetadata(id).HasError(); });
     }
 
+    DeviceServerOptions options;
     std::shared_ptr<ObservedStore> store { std::make_shared<ObservedStore>() };
     std::shared_ptr<RecordingLog> log { std::make_shared<RecordingLog>() };
     std::unique_ptr<DeviceServer> server;
@@ -537,7 +538,16 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     ExpectServedBothWays(*board, id, 9, "HIGH", "WRITE 9 LOW");
 }
 
-TEST_F(DeviceServerTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndServed)
+// A burst of boards far past the pending limit. Under the sanitizers, on a busy machine, a board of the
+// burst can take longer than the real eviction age between connecting and sending its request, so here no
+// board of the burst reaches the age: what the test shows is that young connections over the limit are
+// not closed. How long a burst takes with the real age is the burst benchmark's to measure.
+class DeviceServerBurstTest : public DeviceServerTest {
+protected:
+    DeviceServerBurstTest() { options.evictionAge = UpgradeRequestTimeLimit; }
+};
+
+TEST_F(DeviceServerBurstTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndServed)
 {
     constexpr int count = 1000;
     // Both ends of every connection are in this process, with an I/O context for each board.

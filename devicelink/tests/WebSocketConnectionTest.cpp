@@ -60,6 +60,9 @@ Upgraded Upgrade(std::shared_ptr<IoRuntime> const& runtime)
 // last owner, and the I/O thread goes with it.
 TEST(WebSocketConnection, OutlivesItsOwnersWhileAReadIsPending)
 {
+    // Threads have been started and joined before the baseline is taken, so that a sanitizer's own thread
+    // is in it.
+    IoRuntime::Make(1).reset();
     for (bool const keepRuntime : { true, false }) {
         SCOPED_TRACE(keepRuntime ? "the test keeps the runtime" : "the connection is the runtime's last owner");
         int const baselineThreads = CountThreads();

@@ -18,8 +18,7 @@ class IoRuntime;
 inline constexpr std::chrono::milliseconds UpgradeRequestTimeLimit { 10'000 };
 // How many connections may wait for their request at once before those that have waited longest are
 // closed. Only a connection that has waited for longer than the eviction age is closed for it, so a burst
-// of boards that connect at once may exceed the limit until then; when the process runs out of
-// descriptors, those over the limit are closed, oldest first, whatever their age.
+// of boards that connect at once may exceed the limit until then.
 inline constexpr std::size_t PendingRequestLimit = 128;
 // A board sends its request as soon as it has connected, within milliseconds even when hundreds connect
 // at once; one that has waited this long is no board caught in a burst.
