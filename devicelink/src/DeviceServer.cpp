@@ -10,10 +10,12 @@
 #include <list>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <netinet/in.h>
@@ -23,6 +25,8 @@
 namespace zintorel::devicelink {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The threads that run every upgraded connection's reads, writes and timers. Their handlers never block,
 // so a couple serve any number of boards; the waiting happens on each connection's own thread.
@@ -100,8 +104,18 @@ public:
     {
     }
 
-    // Reads the request of a connection just accepted; when the list is full, the oldest is closed first.
+    // Reads the request of a connection just accepted; closes none.
     void Admit(tcp::socket socket);
+
+    struct Eviction {
+        std::size_t closed { 0 };
+        // When more than the limit are left: the time at which the oldest of them turns the given age.
+        std::optional<Clock::time_point> nextDue;
+    };
+    // While more than the limit wait, closes those that have waited for at least the given age, oldest
+    // first.
+    Eviction EvictOldest(Clock::duration minimumAge);
+
     // Closes every connection still waiting and waits until they are gone.
     void CloseAll();
 
@@ -131,6 +145,8 @@ public:
         , socket(std::move(socket))
         , deadline(this->socket.get_executor())
     {
+        parser.header_limit(UpgradeRequestHeaderLimit);
+        parser.body_limit(0);
     }
 
     void Start()
@@ -141,7 +157,8 @@ public:
                 if (!ec)
                     self->Drop();
             });
-            http::async_read(self->socket, self->buffer, self->request,
+            // Only the header is read: a request that goes on with a body is refused.
+            http::async_read_header(self->socket, self->buffer, self->parser,
                 [self](beast::error_code ec, std::size_t) { self->OnRead(ec); });
         });
     }
@@ -152,6 +169,7 @@ public:
         net::dispatch(socket.get_executor(), [self = shared_from_this()] { self->Drop(); });
     }
 
+    Clock::time_point const admitted { Clock::now() };
     bool listed { false }; // guarded by the list's mutex
     std::list<std::shared_ptr<PendingRequest>>::iterator position;
 
@@ -184,9 +202,11 @@ private:
         list.Unlist(*this);
         if (dropped || (ec && IsPeerGone(ec)))
             return;
+        // Not HTTP, a header past the limit, or a body to follow.
+        bool const refused = ec.failed() || !parser.is_done();
         try {
-            auto task = std::make_unique<ConnectionTask>(ConnectionTask {
-                list.runtime, list.handler, std::move(socket), std::move(buffer), std::move(request), ec.failed() });
+            auto task = std::make_unique<ConnectionTask>(ConnectionTask { list.runtime, list.handler, std::move(socket),
+                std::move(buffer), refused ? HttpRequest {} : parser.release(), refused });
             std::thread([task = std::move(task)] { ServeConnection(*task); }).detach();
         } catch (std::system_error const&) {
             // No thread to serve it: the connection is dropped.
@@ -196,8 +216,9 @@ private:
     Registration registration;
     tcp::socket socket;
     net::steady_timer deadline;
-    beast::flat_buffer buffer;
-    HttpRequest request;
+    // Holds the header and whatever came right behind it, up to the header limit.
+    beast::flat_buffer buffer { UpgradeRequestHeaderLimit };
+    http::request_parser<http::string_body> parser;
     bool finished { false };
     bool dropped { false };
 };
@@ -205,21 +226,35 @@ private:
 void PendingRequests::Admit(tcp::socket socket)
 {
     auto request = std::make_shared<PendingRequest>(*this, std::move(socket));
-    std::shared_ptr<PendingRequest> oldest;
     {
         std::lock_guard lock(mutex);
-        if (waiting.size() >= std::max<std::size_t>(options.pendingRequestLimit, 1)) {
-            oldest = std::move(waiting.front());
-            waiting.pop_front();
-            oldest->listed = false;
-        }
         waiting.push_back(request);
         request->position = std::prev(waiting.end());
         request->listed = true;
     }
-    if (oldest)
-        oldest->Evict();
     request->Start();
+}
+
+PendingRequests::Eviction PendingRequests::EvictOldest(Clock::duration minimumAge)
+{
+    auto const limit = std::max<std::size_t>(options.pendingRequestLimit, 1);
+    auto const now = Clock::now();
+    std::vector<std::shared_ptr<PendingRequest>> closing;
+    Eviction eviction;
+    {
+        std::lock_guard lock(mutex);
+        while (waiting.size() > limit && now - waiting.front()->admitted >= minimumAge) {
+            closing.push_back(std::move(waiting.front()));
+            waiting.pop_front();
+            closing.back()->listed = false;
+        }
+        if (waiting.size() > limit)
+            eviction.nextDue = waiting.front()->admitted + minimumAge;
+    }
+    eviction.closed = closing.size();
+    for (auto& request : closing)
+        request->Evict();
+    return eviction;
 }
 
 void PendingRequests::Unlist(PendingRequest& request)
@@ -289,6 +324,10 @@ struct DeviceServer::Acceptor {
     tcp::acceptor acceptor { acceptContext };
     net::steady_timer retryTimer { acceptContext };
     std::chrono::milliseconds retryDelay { 0 };
+    bool retrying { false };
+    // Set for the time at which the oldest of the connections over the pending limit turns the eviction age.
+    net::steady_timer evictionTimer { acceptContext };
+    bool evictionArmed { false };
     std::atomic<bool> shutdownRequested { false };
     std::atomic<std::uint16_t> boundPort { 0 };
     Status result {};
@@ -322,9 +361,12 @@ struct DeviceServer::Acceptor {
             return Closed();
         if (ec && IsPassingAcceptFailure(ec)) {
             retryDelay = std::clamp(retryDelay * 2, AcceptRetryFirstDelay, AcceptRetryLastDelay);
+            retrying = true;
             retryTimer.expires_after(retryDelay);
-            retryTimer.async_wait([this](beast::error_code waited) {
-                if (shutdownRequested || waited)
+            // Cancelled by Shutdown, or by an eviction that gives descriptors back.
+            retryTimer.async_wait([this](beast::error_code) {
+                retrying = false;
+                if (shutdownRequested)
                     return Closed();
                 DoAccept();
             });
@@ -334,6 +376,7 @@ struct DeviceServer::Acceptor {
             result = Error { std::string(ErrorKind::AcceptFailed), "accepting a device connection failed: " + ec.message() };
             beast::error_code ignored;
             acceptor.close(ignored);
+            evictionTimer.cancel();
             return;
         }
         retryDelay = std::chrono::milliseconds { 0 };
@@ -345,7 +388,31 @@ struct DeviceServer::Acceptor {
         } catch (std::bad_alloc const&) {
             // No memory to read its request: the connection is dropped and accepting goes on.
         }
+        KeepPendingBound();
         DoAccept();
+    }
+
+    // Closes the connections over the pending limit that have waited for the eviction age, and sets the
+    // eviction timer for the next of them. The oldest left only grows older, so a timer already set is
+    // never too late.
+    void KeepPendingBound()
+    {
+        auto const eviction = pending->EvictOldest(pending->options.evictionAge);
+        if (eviction.closed > 0 && retrying) {
+            // Accepting waits for descriptors, and some are being given back: try again at once.
+            retryDelay = std::chrono::milliseconds { 0 };
+            retryTimer.cancel();
+        }
+        if (!eviction.nextDue || evictionArmed)
+            return;
+        evictionArmed = true;
+        evictionTimer.expires_at(*eviction.nextDue);
+        evictionTimer.async_wait([this](beast::error_code ec) {
+            evictionArmed = false;
+            if (ec || shutdownRequested)
+                return;
+            KeepPendingBound();
+        });
     }
 
     void Closed() { result = Error { std::string(ErrorKind::ServerClosed), "the device server was shut down" }; }
@@ -353,7 +420,7 @@ struct DeviceServer::Acceptor {
 
 DeviceServer::DeviceServer(std::string listenAddress, std::shared_ptr<DeviceSocketHandler> handler, DeviceServerOptions options)
     : listenAddress(std::move(listenAddress))
-    , runtime(std::make_shared<IoRuntime>(IoThreadCount))
+    , runtime(IoRuntime::Make(IoThreadCount))
     , acceptor(std::make_unique<Acceptor>())
 {
     acceptor->runtime = runtime;
@@ -454,6 +521,7 @@ void DeviceServer::Shutdown()
         beast::error_code ignored;
         acceptor->acceptor.close(ignored);
         acceptor->retryTimer.cancel();
+        acceptor->evictionTimer.cancel();
     });
 }
 

@@ -18,8 +18,9 @@ WebSocketConnection::WebSocketConnection(websocket::stream<BufferedSocket> strea
     , closeTimeLimit(closeTimeLimit)
     , writeTimer(this->stream.get_executor())
 {
-    // Runs on the strand, inside a read. The stream answers a close frame and then waits for the board to
-    // close its side, which a board may never do; the connection is over for the read loop at once.
+    // Runs on the strand, inside a read, whose handler holds the connection. The stream answers a close
+    // frame and then waits for the board to close its side, which a board may never do; the connection is
+    // over for the read loop at once.
     this->stream.control_callback([this](websocket::frame_type kind, beast::string_view) {
         if (kind != websocket::frame_type::close)
             return;
@@ -36,7 +37,7 @@ Result<WebSocketMessage> WebSocketConnection::ReadMessage()
     std::unique_lock lock(queueMutex);
     if (!readStarted) {
         readStarted = true;
-        net::post(stream.get_executor(), [this] { DoReadSome(); });
+        net::post(stream.get_executor(), [self = shared_from_this()] { self->DoReadSome(); });
     }
     queueChanged.wait(lock, [this] { return !readQueue.empty() || readEnded || closeReceived; });
     // Messages that arrived before the end are still handed out, in order.
@@ -53,14 +54,13 @@ Result<WebSocketMessage> WebSocketConnection::ReadMessage()
         readPaused = false;
     lock.unlock();
     if (resume)
-        net::post(stream.get_executor(), [this] { DoReadSome(); });
+        net::post(stream.get_executor(), [self = shared_from_this()] { self->DoReadSome(); });
     return message;
 }
 
 void WebSocketConnection::DoReadSome()
 {
-    stream.async_read_some(readBuffer, readBufferBytes,
-        [this](beast::error_code ec, std::size_t bytes) { OnReadSome(ec, bytes); });
+    stream.async_read_some(readBuffer, readBufferBytes, beast::bind_front_handler(&WebSocketConnection::OnReadSome, shared_from_this()));
 }
 
 void WebSocketConnection::OnReadSome(beast::error_code ec, std::size_t)
@@ -92,17 +92,17 @@ void WebSocketConnection::CloseTooBig()
 {
     // Tell the board why, then drop it, whether or not it answers the close within the stream's close
     // time limit.
-    stream.async_close(websocket::close_code::too_big, [this](beast::error_code) {
+    stream.async_close(websocket::close_code::too_big, [self = shared_from_this()](beast::error_code) {
         beast::error_code ignored;
-        beast::get_lowest_layer(stream).close(ignored);
-        EndReading(websocket::error::message_too_big);
+        beast::get_lowest_layer(self->stream).close(ignored);
+        self->EndReading(websocket::error::message_too_big);
     });
 }
 
 void WebSocketConnection::EndReading(beast::error_code ec)
 {
-    // The last thing reading does: once the read loop sees the end it may destroy this connection, so
-    // nothing here touches it after the lock is released.
+    // The last thing reading does: no further read is started, so the handler's hold on the connection is
+    // its last one.
     std::lock_guard lock(queueMutex);
     readEnded = true;
     readError = ec;
@@ -111,47 +111,50 @@ void WebSocketConnection::EndReading(beast::error_code ec)
 
 Status WebSocketConnection::WriteMessage(std::string_view text)
 {
-    // Both the write and its timer complete on the strand before the caller goes on, so nothing that
-    // refers to this frame outlives it.
+    // The write and its timer share what they need, the text included, with each other and with the
+    // caller, who waits for both to complete on the strand only to learn the result.
     struct WriteState {
+        std::string text;
         beast::error_code ec {};
         bool writeFinished { false };
         bool timerFinished { false };
         bool timedOut { false };
         std::promise<void> done {};
-    } state;
-    auto done = state.done.get_future();
+    };
+    auto state = std::make_shared<WriteState>();
+    state->text = text;
+    auto done = state->done.get_future();
 
-    net::dispatch(stream.get_executor(), [this, &state, text] {
-        writeTimer.expires_after(CommandWriteTimeLimit);
-        writeTimer.async_wait([this, &state](beast::error_code ec) {
-            if (!ec && !state.writeFinished) {
+    net::dispatch(stream.get_executor(), [self = shared_from_this(), state] {
+        self->writeTimer.expires_after(CommandWriteTimeLimit);
+        self->writeTimer.async_wait([self, state](beast::error_code ec) {
+            if (!ec && !state->writeFinished) {
                 // The board has stopped reading. A half-written message leaves the connection unusable,
                 // so close it: the write fails now, and the read loop ends and removes the record.
-                state.timedOut = true;
+                state->timedOut = true;
                 beast::error_code ignored;
-                beast::get_lowest_layer(stream).close(ignored);
+                beast::get_lowest_layer(self->stream).close(ignored);
             }
-            state.timerFinished = true;
-            if (state.writeFinished)
-                state.done.set_value();
+            state->timerFinished = true;
+            if (state->writeFinished)
+                state->done.set_value();
         });
-        stream.text(true);
-        stream.async_write(net::buffer(text.data(), text.size()), [this, &state](beast::error_code ec, std::size_t) {
-            state.ec = ec;
-            state.writeFinished = true;
-            writeTimer.cancel();
-            if (state.timerFinished)
-                state.done.set_value();
+        self->stream.text(true);
+        self->stream.async_write(net::buffer(state->text), [self, state](beast::error_code ec, std::size_t) {
+            state->ec = ec;
+            state->writeFinished = true;
+            self->writeTimer.cancel();
+            if (state->timerFinished)
+                state->done.set_value();
         });
     });
     done.get();
 
-    if (state.timedOut)
+    if (state->timedOut)
         return Error { std::string(ErrorKind::WriteTimedOut),
             "the write did not finish within " + std::to_string(CommandWriteTimeLimit.count()) + " ms" };
-    if (state.ec)
-        return Error { std::string(ErrorKind::WriteFailed), state.ec.message() };
+    if (state->ec)
+        return Error { std::string(ErrorKind::WriteFailed), state->ec.message() };
     return {};
 }
 
@@ -163,17 +166,17 @@ void WebSocketConnection::Close()
         queueChanged.wait_for(lock, closeTimeLimit, [this] { return readEnded; });
     lock.unlock();
 
-    std::promise<void> closed;
-    auto done = closed.get_future();
-    net::dispatch(stream.get_executor(), [this, &closed] {
+    auto closed = std::make_shared<std::promise<void>>();
+    auto done = closed->get_future();
+    net::dispatch(stream.get_executor(), [self = shared_from_this(), closed] {
         beast::error_code ignored;
-        beast::get_lowest_layer(stream).shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(stream).close(ignored);
-        closed.set_value();
+        beast::get_lowest_layer(self->stream).shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(self->stream).close(ignored);
+        closed->set_value();
     });
     done.get();
 
-    // The read under way fails now that the socket is closed; nothing may run on this connection after.
+    // The read under way fails now that the socket is closed: Close returns once reading has ended.
     lock.lock();
     if (reading)
         queueChanged.wait(lock, [this] { return readEnded; });

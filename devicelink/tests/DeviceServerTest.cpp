@@ -11,6 +11,8 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -70,11 +72,23 @@ std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
     return found;
 }
 
+int CountEntries(char const* folder)
+{
+    auto entries = std::filesystem::directory_iterator(folder);
+    return static_cast<int>(std::distance(begin(entries), end(entries)));
+}
+
+// This process's threads and open descriptors.
+struct Usage {
+    int threads { CountEntries("/proc/self/task") };
+    int descriptors { CountEntries("/proc/self/fd") };
+};
+
 class DeviceServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<DeviceServer>("127.0.0.1:0", NewDeviceSocketHandler(store, log));
+        server = std::make_unique<DeviceServer>("127.0.0.1:0", NewDeviceSocketHandler(store, log), options);
         auto listening = server->Listen();
         ASSERT_TRUE(listening.HasValue()) << listening.GetError().Render();
         port = server->BoundPort();
@@ -130,6 +144,7 @@ protected:
         return store->WaitUntil([&] { return store->GetConnectionMetadata(id).HasError(); });
     }
 
+    DeviceServerOptions options;
     std::shared_ptr<ObservedStore> store { std::make_shared<ObservedStore>() };
     std::shared_ptr<RecordingLog> log { std::make_shared<RecordingLog>() };
     std::unique_ptr<DeviceServer> server;
@@ -309,6 +324,44 @@ TEST_F(DeviceServerTest, FramesSentWithTheUpgradeRequestBelongToTheConnection)
     EXPECT_TRUE(WaitForReading(1, 7, "HIGH"));
 }
 
+TEST_F(DeviceServerTest, AnUpgradeRequestWithABodyIsRefused)
+{
+    std::string const request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    struct BodyCase {
+        std::string name;
+        std::string rest; // the last header fields, the blank line and the body
+        http::status expected;
+    };
+    std::vector<BodyCase> const cases {
+        { "a length and a body", "Content-Length: 5\r\n\r\nhello", http::status::bad_request },
+        { "chunked", "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", http::status::bad_request },
+        { "chunked, with no chunk", "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", http::status::bad_request },
+        { "a length of 0", "Content-Length: 0\r\n\r\n", http::status::switching_protocols },
+    };
+    net::io_context ioContext;
+    for (auto const& [name, rest, expected] : cases) {
+        tcp::socket socket(ioContext);
+        socket.connect(tcp::endpoint(net::ip::address_v4::loopback(), port));
+        net::write(socket, net::buffer(request + rest));
+        beast::flat_buffer buffer;
+        http::response<http::string_body> answer;
+        beast::error_code ec;
+        http::read(socket, buffer, answer, ec);
+        EXPECT_FALSE(ec) << name << ": " << ec.message();
+        EXPECT_EQ(answer.result(), expected) << name;
+        if (answer.result() != http::status::switching_protocols) {
+            // And the connection is closed.
+            char byte;
+            EXPECT_EQ(socket.read_some(net::buffer(&byte, 1), ec), 0U) << name;
+            EXPECT_EQ(ec, net::error::eof) << name;
+        }
+    }
+    // Only the last one was registered, and it is gone with its socket.
+    EXPECT_TRUE(WaitForRemoval(0));
+    EXPECT_THAT(store->ListConnectionIds(), IsEmpty());
+}
+
 TEST_F(DeviceServerTest, ABoardThatSendsACloseButKeepsItsSocketIsRemovedAndAnswered)
 {
     std::unique_ptr<TestBoard> board;
@@ -485,6 +538,94 @@ TEST_F(DeviceServerTest, ShutdownStopsAcceptingAndKeepsUpgradedBoards)
     ExpectServedBothWays(*board, id, 9, "HIGH", "WRITE 9 LOW");
 }
 
+// A burst of boards far past the pending limit. Under the sanitizers, on a busy machine, a board of the
+// burst can take longer than the real eviction age between connecting and sending its request, so here no
+// board of the burst reaches the age: what the test shows is that young connections over the limit are
+// not closed. How long a burst takes with the real age is the burst benchmark's to measure.
+class DeviceServerBurstTest : public DeviceServerTest {
+protected:
+    DeviceServerBurstTest() { options.evictionAge = UpgradeRequestTimeLimit; }
+};
+
+TEST_F(DeviceServerBurstTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndServed)
+{
+    constexpr int count = 1000;
+    // Both ends of every connection are in this process, with an I/O context for each board.
+    ASSERT_GE(RaiseDescriptorLimit(), 6U * count);
+    // The baseline: the server after one board came and went (so that its I/O threads have their poller)
+    // and that board's thread ended.
+    int const threadsBefore = Usage {}.threads;
+    {
+        std::unique_ptr<TestBoard> first;
+        auto id = Connect(first);
+        first.reset();
+        ASSERT_TRUE(WaitForRemoval(id));
+    }
+    auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
+    while (Usage {}.threads > threadsBefore && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds { 10 });
+    Usage const baseline;
+
+    // Each board on a thread of its own, all let go at once; each reports its reading and waits for its
+    // command, then holds its connection until every board has had its command.
+    std::atomic<int> upgraded { 0 }, commanded { 0 };
+    std::promise<void> go, release;
+    std::shared_future<void> goSignal = go.get_future(), releaseSignal = release.get_future();
+    std::vector<std::thread> boards;
+    for (int i = 0; i < count; ++i) {
+        boards.emplace_back([&, i] {
+            goSignal.wait();
+            try {
+                TestBoard board(port);
+                ++upgraded;
+                board.SendText("READING " + std::to_string(i) + ":HIGH");
+                auto command = board.Read();
+                if (command.HasValue() && command.Value() == "WRITE " + std::to_string(i) + " LOW")
+                    ++commanded;
+                releaseSignal.wait();
+            } catch (boost::system::system_error const&) {
+                // Refused or closed during the handshake: not counted.
+            }
+        });
+    }
+    go.set_value();
+
+    // Every board's reading lands; each gets the command for its pin.
+    std::map<ConnectionId, std::int64_t> pins;
+    store->WaitUntil([&] {
+        pins.clear();
+        for (auto id : store->ListConnectionIds()) {
+            auto readings = store->GetConnectionPinReadings(id);
+            if (readings.HasValue() && readings.Value().size() == 1)
+                pins[id] = readings.Value().begin()->first;
+        }
+        return pins.size() == count;
+    });
+    EXPECT_EQ(pins.size(), static_cast<std::size_t>(count));
+    // A board whose reading did not land still gets a command, a wrong one, so that its thread ends.
+    for (auto id : store->ListConnectionIds()) {
+        auto const command = pins.contains(id) ? "WRITE " + std::to_string(pins[id]) + " LOW" : std::string("WRITE -1 LOW");
+        EXPECT_TRUE(store->registry->SendCommand(id, command).HasValue()) << id;
+    }
+    // Each command is in its board's socket by now.
+    release.set_value();
+    for (auto& thread : boards)
+        thread.join();
+    EXPECT_EQ(upgraded, count);
+    EXPECT_EQ(commanded, count);
+
+    // Every connection's thread and descriptor is given back.
+    EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
+    auto const returnBound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
+    Usage after;
+    while ((after.threads > baseline.threads || after.descriptors > baseline.descriptors) && std::chrono::steady_clock::now() < returnBound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
+        after = Usage {};
+    }
+    EXPECT_LE(after.threads, baseline.threads);
+    EXPECT_LE(after.descriptors, baseline.descriptors);
+}
+
 TEST_F(DeviceServerTest, TheListeningSocketAndBoardConnectionsAreNotInheritedByStartedPrograms)
 {
     std::unique_ptr<TestBoard> board;
@@ -528,6 +669,16 @@ public:
             }
         }
         return false;
+    }
+
+    // Whether the server has kept the connection open so far, without waiting.
+    bool IsOpen()
+    {
+        pollfd ready { socket.native_handle(), POLLIN, 0 };
+        if (::poll(&ready, 1, 0) <= 0)
+            return true;
+        char byte;
+        return ::recv(socket.native_handle(), &byte, 1, MSG_PEEK) > 0;
     }
 
     // Sends the rest of the upgrade request and reads the answer's status.
@@ -605,28 +756,47 @@ TEST(DeviceServerBounds, ARequestNotWholeWithinTheTimeLimitIsClosedWhileUpgraded
     EXPECT_EQ(early.Read().Value(), "WRITE 2 LOW");
 }
 
-TEST(DeviceServerBounds, WhenTooManyWaitForTheirRequestTheOldestIsClosed)
+TEST(DeviceServerBounds, ConnectionsOverThePendingLimitAreClosedOnlyOnceTheyHaveWaitedTheAge)
 {
-    BoundedServer bounded({ .requestTimeLimit = std::chrono::minutes { 5 }, .pendingRequestLimit = 3 });
+    constexpr auto age = std::chrono::seconds { 2 };
+    BoundedServer bounded({ .requestTimeLimit = std::chrono::minutes { 5 }, .pendingRequestLimit = 3, .evictionAge = age });
+    auto const start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<SlowClient>> slow;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         slow.push_back(std::make_unique<SlowClient>(bounded.Port()));
-    // The fourth took the place of the first.
-    EXPECT_TRUE(slow[0]->WaitForClose());
 
-    // A board that comes now takes the place of the second, and is served.
+    // Young, they may be more than the limit: a board that comes now is served, and none of them is closed.
     TestBoard board(bounded.Port());
     EXPECT_TRUE(bounded.Serves(board, 5));
-    EXPECT_TRUE(slow[1]->WaitForClose());
+    if (std::chrono::steady_clock::now() - start < age) {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(slow[i]->IsOpen()) << i;
+    }
 
-    // The two that were not closed are upgraded once they finish.
-    EXPECT_EQ(slow[2]->Finish(), http::status::switching_protocols);
-    EXPECT_EQ(slow[3]->Finish(), http::status::switching_protocols);
+    // Once they have waited the age, the two oldest go, with no newer connection to push them out.
+    EXPECT_TRUE(slow[0]->WaitForClose());
+    EXPECT_TRUE(slow[1]->WaitForClose());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, age);
+    // Those within the limit are upgraded once they finish.
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(slow[i]->Finish(), http::status::switching_protocols) << i;
+
+    // With the limit reached by connections past the age, a newer one pushes the oldest out at once.
+    for (auto& client : slow)
+        client = std::make_unique<SlowClient>(bounded.Port());
+    EXPECT_TRUE(slow[0]->WaitForClose());
+    EXPECT_TRUE(slow[1]->WaitForClose());
+    SlowClient newer(bounded.Port());
+    EXPECT_TRUE(slow[2]->WaitForClose());
+    EXPECT_TRUE(newer.IsOpen());
+    TestBoard late(bounded.Port());
+    EXPECT_TRUE(bounded.Serves(late, 6));
 
     // Shutdown closes those still waiting.
-    SlowClient late(bounded.Port());
     bounded.Stop();
-    EXPECT_TRUE(late.WaitForClose());
+    for (int i = 3; i < 5; ++i)
+        EXPECT_TRUE(slow[i]->WaitForClose()) << i;
+    EXPECT_TRUE(newer.WaitForClose());
 }
 
 TEST(DeviceServer, TheDescriptorSoftLimitIsRaisedToTheHardLimit)

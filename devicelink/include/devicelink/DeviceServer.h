@@ -16,20 +16,29 @@ class IoRuntime;
 
 // How long a connection may take to send its whole upgrade request before it is closed.
 inline constexpr std::chrono::milliseconds UpgradeRequestTimeLimit { 10'000 };
-// How many connections may wait for their request at once; one more closes the one that has waited longest.
+// How many connections may wait for their request at once before those that have waited longest are
+// closed. Only a connection that has waited for longer than the eviction age is closed for it, so a burst
+// of boards that connect at once may exceed the limit until then.
 inline constexpr std::size_t PendingRequestLimit = 128;
+// A board sends its request as soon as it has connected, within milliseconds even when hundreds connect
+// at once; one that has waited this long is no board caught in a burst.
+inline constexpr std::chrono::milliseconds PendingRequestEvictionAge { 1'000 };
+// The most bytes of a request read before it is refused: its line and header fields. A board's upgrade
+// request carries no body, and one with a body (a length above 0, or chunked) is refused unread.
+inline constexpr std::uint32_t UpgradeRequestHeaderLimit = 8 * 1024;
 
 // The bounds on connections that have not sent their request yet. Upgraded connections have none: a board
 // may stay quiet for hours.
 struct DeviceServerOptions {
     std::chrono::milliseconds requestTimeLimit { UpgradeRequestTimeLimit };
     std::size_t pendingRequestLimit { PendingRequestLimit };
+    std::chrono::milliseconds evictionAge { PendingRequestEvictionAge };
 };
 
 // Plain HTTP server whose one handler gets every request, whatever its method and path. Requests are read
-// on the server's I/O threads, within the request time limit and with at most the pending limit of
-// connections waiting for theirs, so connections that never finish their request cost neither a thread
-// nor more than a bounded number of descriptors. Each request read is served on a thread of its own. No
+// on the server's I/O threads, within the request time limit and, once they have waited for the eviction
+// age, with at most the pending limit of connections waiting for theirs, so connections that never finish
+// their request cost neither a thread nor more than a bounded number of descriptors and header bytes. Each request read is served on a thread of its own. No
 // TLS. Destroy it only once Serve has returned; connections it upgraded live on after it.
 class DeviceServer {
 public:

@@ -36,10 +36,10 @@ inline constexpr std::size_t ReadAheadBytes = 64 * 1024;
 // An upgraded WebSocket connection. One thread reads (the read loop) while others write. The socket is
 // only ever used on the connection's strand of the I/O threads, so a control-frame answer never
 // interleaves with a data frame: the strand reads whole messages ahead into a small queue that the read
-// loop takes them from, and a write waits for its completion there. A write waits for its handlers to
-// finish before it returns, and reading goes on only until the read loop has been told that the
-// connection ended, so no handler outlives the thread that waits for it.
-class WebSocketConnection final : public DeviceSocket {
+// loop takes them from, and a write waits for its completion there. Every handler holds the connection
+// (it is made with make_shared), so it lives as long as an operation is pending, whoever else lets go of
+// it; the callers' waits only order a write before its result and the end of reading before Close returns.
+class WebSocketConnection final : public DeviceSocket, public std::enable_shared_from_this<WebSocketConnection> {
 public:
     // `closeTimeLimit` bounds how long a closing handshake that the board started may take.
     WebSocketConnection(websocket::stream<BufferedSocket> stream, std::shared_ptr<IoRuntime> runtime,
