@@ -431,6 +431,9 @@ TEST(CallBridgeTest, CallsPastTheThreadLimitWaitTheirTurnWhileCallsInOrderGoOn)
 
 TEST(CallBridgeTest, TheBridgeEndsOnlyOnceItsCallsHaveEndedAndLeavesNoThread)
 {
+    // ThreadSanitizer's runtime starts a thread of its own along with the process's second thread: one
+    // thread started and joined first puts it in the count before.
+    std::thread([] {}).join();
     auto const threadsBefore = ThreadCount();
     Answers answers;
     Gate gate;
