@@ -149,68 +149,89 @@ void MeasureRing(char const* engine, char const* name, int stages, bool lampFirs
         (figures->residentAfter - figures->residentBefore) / (1 << 20), figures->answered ? "yes" : "NO");
 }
 
+// What the command line asks for.
+struct Options {
+    std::int64_t maxChain { 1'000'000 };
+    std::int64_t plainMaxChain { 10'000 };
+    int plainMaxBits { 512 };
+    bool plainRings { true };
+    std::string only;
+
+    bool Wanted(char const* part) const { return only.empty() || only.find(part) != std::string::npos; }
+};
+
+Options ReadOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--max-chain") == 0)
+            options.maxChain = std::atoll(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain-max-chain") == 0)
+            options.plainMaxChain = std::atoll(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain-max-bits") == 0)
+            options.plainMaxBits = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--plain-rings") == 0)
+            options.plainRings = std::atoi(argv[i + 1]) != 0;
+        if (std::strcmp(argv[i], "--only") == 0)
+            options.only = argv[i + 1];
+    }
+    return options;
+}
+
+void ChainRows(Options const& options)
+{
+    std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
+    std::printf("%-10s %10s %14s %14s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "build us/gate", "flip ms", "ns per gate",
+        "peak B/gate", "settled");
+    for (std::int64_t gates : { 1'000, 10'000, 100'000, 1'000'000 }) {
+        if (gates > options.maxChain)
+            continue;
+        MeasureChain("indexed", gates, indexed::RunChain);
+        if (gates <= options.plainMaxChain)
+            MeasureChain("plain", gates, plain::RunChain);
+    }
+}
+
+void AdderRows(Options const& options)
+{
+    std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
+    std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
+    for (int bits : { 8, 64, 512 }) {
+        PrintAdder("indexed", bits, indexed::RunAdder(bits));
+        if (bits <= options.plainMaxBits)
+            PrintAdder("plain", bits, plain::RunAdder(bits));
+    }
+}
+
+void RingRows(Options const& options)
+{
+    std::printf("\nNAND rings that never settle: the flip of the switch that starts the oscillation; resident memory before and\n"
+                "after six such flips\n");
+    std::printf("%-10s %-22s %14s %14s %14s %14s %14s %8s\n", "engine", "ring", "first flip ms", "later flip ms", "RSS before MiB",
+        "RSS after MiB", "growth MiB", "answered");
+    struct Ring {
+        char const* name;
+        int stages;
+        bool lampFirst;
+    };
+    for (auto const& ring : { Ring { "1 NAND, lamp after", 1, false }, Ring { "1 NAND, lamp before", 1, true },
+             Ring { "3 NANDs, lamps after", 3, false }, Ring { "101 NANDs, lamps after", 101, false } }) {
+        MeasureRing("indexed", ring.name, ring.stages, ring.lampFirst, indexed::RunRing);
+        if (options.plainRings)
+            MeasureRing("plain", ring.name, ring.stages, ring.lampFirst, plain::RunRing);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::int64_t maxChain = 1'000'000;
-    std::int64_t plainMaxChain = 10'000;
-    int plainMaxBits = 512;
-    bool plainRings = true;
-    std::string only;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--max-chain") == 0)
-            maxChain = std::atoll(argv[i + 1]);
-        if (std::strcmp(argv[i], "--plain-max-chain") == 0)
-            plainMaxChain = std::atoll(argv[i + 1]);
-        if (std::strcmp(argv[i], "--plain-max-bits") == 0)
-            plainMaxBits = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--plain-rings") == 0)
-            plainRings = std::atoi(argv[i + 1]) != 0;
-        if (std::strcmp(argv[i], "--only") == 0)
-            only = argv[i + 1];
-    }
-    auto const wanted = [&](char const* part) { return only.empty() || only.find(part) != std::string::npos; };
-
-    if (wanted("chain")) {
-        std::printf("NOT chain: source -> node -> NOT -> node ... -> output reader; one flip of the source\n");
-        std::printf("%-10s %10s %14s %14s %14s %14s %14s %8s\n", "engine", "gates", "build ms", "build us/gate", "flip ms", "ns per gate",
-            "peak B/gate", "settled");
-        for (std::int64_t gates : { 1'000, 10'000, 100'000, 1'000'000 }) {
-            if (gates > maxChain)
-                continue;
-            MeasureChain("indexed", gates, indexed::RunChain);
-            if (gates <= plainMaxChain)
-                MeasureChain("plain", gates, plain::RunChain);
-        }
-    }
-
-    if (wanted("adder")) {
-        std::printf("\nripple-carry adder of XOR, AND, OR gates; every input flipped in turn\n");
-        std::printf("%-10s %10s %14s %16s %8s\n", "engine", "bits", "build ms", "flips per s", "correct");
-        for (int bits : { 8, 64, 512 }) {
-            PrintAdder("indexed", bits, indexed::RunAdder(bits));
-            if (bits <= plainMaxBits)
-                PrintAdder("plain", bits, plain::RunAdder(bits));
-        }
-    }
-
-    if (wanted("rings")) {
-        std::printf("\nNAND rings that never settle: the flip of the switch that starts the oscillation; resident memory before and\n"
-                    "after six such flips\n");
-        std::printf("%-10s %-22s %14s %14s %14s %14s %14s %8s\n", "engine", "ring", "first flip ms", "later flip ms", "RSS before MiB",
-            "RSS after MiB", "growth MiB", "answered");
-        struct Ring {
-            char const* name;
-            int stages;
-            bool lampFirst;
-        };
-        for (auto const& ring : { Ring { "1 NAND, lamp after", 1, false }, Ring { "1 NAND, lamp before", 1, true },
-                 Ring { "3 NANDs, lamps after", 3, false }, Ring { "101 NANDs, lamps after", 101, false } }) {
-            MeasureRing("indexed", ring.name, ring.stages, ring.lampFirst, indexed::RunRing);
-            if (plainRings)
-                MeasureRing("plain", ring.name, ring.stages, ring.lampFirst, plain::RunRing);
-        }
-    }
+    auto const options = ReadOptions(argc, argv);
+    if (options.Wanted("chain"))
+        ChainRows(options);
+    if (options.Wanted("adder"))
+        AdderRows(options);
+    if (options.Wanted("rings"))
+        RingRows(options);
     return 0;
 }

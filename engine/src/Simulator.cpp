@@ -660,6 +660,102 @@ void Simulator::PushFrame(CascadeFrame const& frame)
         RunCascade();
 }
 
+// The steps of `RunCascade`, one for each kind of frame, on the frame's next item `number` (`last` when
+// it was the frame's last one; the frame's fields come as values, as a step may drop the frame). A step
+// that meets a bound marks the run cut and answers false.
+
+// A member of the net: a step when its state changes, which then propagates from the node.
+inline bool Simulator::SetNetStep(CascadeRun& run, Number number, bool last, std::uint32_t nesting, Level level)
+{
+    auto& node = run.nodes[number];
+    if (node.state == level)
+        return true;
+    if (++run.steps > run.stepLimit || nesting >= run.nestingLimit) {
+        run.cut = true;
+        return false;
+    }
+    run.deepest = std::max(run.deepest, nesting + 1);
+    if (last)
+        cascade.pop_back();
+    // The node's own change: `SetState` and the propagation from the node.
+    node.state = level;
+    if (observer != nullptr)
+        observer->OnPropagateFromNode(node);
+    auto const& inputs = nodeRecords[number].inputs;
+    if (inputs.count != 0) {
+        auto const items = lists.Items(inputs);
+        PushInCascade(run, CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, nesting + 1, CascadeFrame::Kind::FromNode, {} });
+    }
+    return true;
+}
+
+// An input attachment of the node: its receiver evaluated, always a step.
+inline bool Simulator::FromNodeStep(CascadeRun& run, Number number, bool last, std::uint32_t nesting)
+{
+    if (++run.steps > run.stepLimit) {
+        run.cut = true;
+        return false;
+    }
+    if (last)
+        cascade.pop_back();
+    auto const receiver = inputRecords[number].receiver;
+    if (RoleOf(receiver) != GateRole || observer != nullptr) {
+        currentNesting = nesting;
+        Evaluate(receiver);
+        run.frames = std::max(run.frames, cascade.size());
+        return true;
+    }
+    EvaluateOwnGate(run, receiver, nesting);
+    return true;
+}
+
+// A gate of the engine's own, unobserved: evaluated, and its output on to its nets, in place.
+inline void Simulator::EvaluateOwnGate(CascadeRun& run, Ref receiver, std::uint32_t nesting)
+{
+    auto& gate = elements->gates[receiver];
+    auto const& record = gateRecords[receiver];
+    auto const output = EvaluateGate(record);
+    gate.outputLevel = output;
+    if (record.outputs.count == 1) {
+        auto const& members = nodeRecords[nodeRecords[outputRecords[record.outputs.data].node].net].members;
+        auto const items = lists.Items(members);
+        PushInCascade(run, CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, nesting, CascadeFrame::Kind::SetNet, output });
+    } else if (record.outputs.count > 1) {
+        auto const items = lists.Items(record.outputs);
+        PushInCascade(
+            run, CascadeFrame { items.data(), static_cast<Number>(items.size()), receiver, nesting, CascadeFrame::Kind::FromProvider, {} });
+    }
+}
+
+// An output attachment of the provider: the net of its node set to the provider's output as it stands.
+inline void Simulator::FromProviderStep(CascadeRun& run, Number number, bool last, std::uint32_t nesting, Ref provider)
+{
+    if (last)
+        cascade.pop_back();
+    currentNesting = nesting;
+    SetLevelOfNet(nodeRecords[outputRecords[number].node].net, OutputOf(provider));
+    run.frames = std::max(run.frames, cascade.size());
+}
+
+inline void Simulator::PushInCascade(CascadeRun& run, CascadeFrame const& frame)
+{
+    cascade.push_back(frame);
+    run.frames = std::max(run.frames, cascade.size());
+}
+
+// The stack emptied (or given back when it grew), the report of the run, and the observer told of a cut.
+inline void Simulator::EndCascade(CascadeRun const& run)
+{
+    currentNesting = 0;
+    cascade.clear();
+    if (cascade.capacity() > keptCascadeFrames)
+        std::vector<CascadeFrame>().swap(cascade);
+    lastCascade = CascadeReport { run.stepLimit, run.nestingLimit, run.steps, run.deepest, run.cut, run.frames, cascade.capacity() };
+    if (run.cut && observer != nullptr)
+        observer->OnCascadeCut();
+    cascadeRunning = false;
+}
+
 // Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: the
 // numbers that it has not reached yet say where that loop goes on once the calls that it made have
 // returned. A step that makes a call pushes the callee's frame, which runs next, so the order is that of
@@ -672,17 +768,7 @@ void Simulator::RunCascade()
 {
     cascadeRunning = true;
     auto const size = static_cast<std::int64_t>(nodeRecords.size() + inputRecords.size() + outputRecords.size());
-    auto const stepLimit = cascadeBounds.StepLimit(size);
-    auto const nestingLimit = cascadeBounds.NestingLimit(size);
-    std::int64_t steps = 0;
-    std::uint32_t deepest = 0;
-    std::size_t frames = cascade.size();
-    bool cut = false;
-    auto& nodes = elements->nodes;
-    auto const push = [&](CascadeFrame const& frame) {
-        cascade.push_back(frame);
-        frames = std::max(frames, cascade.size());
-    };
+    CascadeRun run { elements->nodes, cascadeBounds.StepLimit(size), cascadeBounds.NestingLimit(size), 0, 0, cascade.size(), false };
     while (!cascade.empty()) {
         auto& frame = cascade.back();
         if (frame.count == 0) {
@@ -691,72 +777,17 @@ void Simulator::RunCascade()
         }
         auto const number = *frame.items++;
         bool const last = --frame.count == 0;
-        auto const nesting = frame.nesting;
         if (frame.kind == CascadeFrame::Kind::SetNet) {
-            auto& node = nodes[number];
-            auto const level = frame.level;
-            if (node.state == level)
-                continue;
-            if (++steps > stepLimit || nesting >= nestingLimit) {
-                cut = true;
+            if (!SetNetStep(run, number, last, frame.nesting, frame.level))
                 break;
-            }
-            deepest = std::max(deepest, nesting + 1);
-            if (last)
-                cascade.pop_back();
-            // The node's own change: `SetState` and the propagation from the node.
-            node.state = level;
-            if (observer != nullptr)
-                observer->OnPropagateFromNode(node);
-            auto const& inputs = nodeRecords[number].inputs;
-            if (inputs.count != 0) {
-                auto const items = lists.Items(inputs);
-                push(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, nesting + 1, CascadeFrame::Kind::FromNode, {} });
-            }
         } else if (frame.kind == CascadeFrame::Kind::FromNode) {
-            if (++steps > stepLimit) {
-                cut = true;
+            if (!FromNodeStep(run, number, last, frame.nesting))
                 break;
-            }
-            if (last)
-                cascade.pop_back();
-            auto const receiver = inputRecords[number].receiver;
-            if (RoleOf(receiver) != GateRole || observer != nullptr) {
-                currentNesting = nesting;
-                Evaluate(receiver);
-                frames = std::max(frames, cascade.size());
-                continue;
-            }
-            // A gate of the engine's own, unobserved: evaluated, and its output on to its nets, in place.
-            auto& gate = elements->gates[receiver];
-            auto const& record = gateRecords[receiver];
-            auto const output = EvaluateGate(record);
-            gate.outputLevel = output;
-            if (record.outputs.count == 1) {
-                auto const& members = nodeRecords[nodeRecords[outputRecords[record.outputs.data].node].net].members;
-                auto const items = lists.Items(members);
-                push(CascadeFrame { items.data(), static_cast<Number>(items.size()), 0, nesting, CascadeFrame::Kind::SetNet, output });
-            } else if (record.outputs.count > 1) {
-                auto const items = lists.Items(record.outputs);
-                push(CascadeFrame { items.data(), static_cast<Number>(items.size()), receiver, nesting, CascadeFrame::Kind::FromProvider, {} });
-            }
         } else {
-            auto const provider = frame.provider;
-            if (last)
-                cascade.pop_back();
-            currentNesting = nesting;
-            SetLevelOfNet(nodeRecords[outputRecords[number].node].net, OutputOf(provider));
-            frames = std::max(frames, cascade.size());
+            FromProviderStep(run, number, last, frame.nesting, frame.provider);
         }
     }
-    currentNesting = 0;
-    cascade.clear();
-    if (cascade.capacity() > keptCascadeFrames)
-        std::vector<CascadeFrame>().swap(cascade);
-    lastCascade = CascadeReport { stepLimit, nestingLimit, steps, deepest, cut, frames, cascade.capacity() };
-    if (cut && observer != nullptr)
-        observer->OnCascadeCut();
-    cascadeRunning = false;
+    EndCascade(run);
 }
 
 // Inspection -------------------------------------------------------------------------------------------

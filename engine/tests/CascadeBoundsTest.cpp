@@ -192,7 +192,7 @@ TEST(CascadeBoundsTest, LargeCircuitsSettleInsideTheBounds)
     }
     // Every a high and every b low: each flip of the carry in ripples through all the bits.
     for (int i = 0; i < bits; ++i)
-        flip(sources[static_cast<std::size_t>(1 + 2 * i)], LevelHigh);
+        flip(sources[1 + 2 * static_cast<std::size_t>(i)], LevelHigh);
     for (auto const level : { LevelHigh, LevelLow, LevelHigh }) {
         flip(sources[0], level);
         for (auto const& sum : sums)

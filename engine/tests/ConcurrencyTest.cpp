@@ -25,6 +25,7 @@ TEST(ConcurrencyTest, ThreadsCreateLinkSetAndReadAtOnce)
     constexpr int rounds = 60;
     std::atomic<int> failures { 0 };
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             auto source = simulator->AddSource();

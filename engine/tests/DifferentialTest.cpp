@@ -224,6 +224,9 @@ Operation RandomOperation(std::mt19937_64& random, std::size_t nodes)
 // within a few seconds (fewer under the sanitizers, which slow the plain lists down most).
 int SeedCount()
 {
+    // Read on the test's own thread before any other could start (these tests start none), and nothing
+    // here sets the environment.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     if (char const* text = std::getenv("ZINTOREL_DIFFERENTIAL_SEEDS"))
         return std::atoi(text);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -80,21 +80,32 @@ struct NandRing {
         EXPECT_TRUE(switchSource->SetLevel(LevelLow).HasValue());
         auto enable = simulator.AddNode();
         EXPECT_TRUE(simulator.AttachNodeToOutput(enable, switchSource).HasValue());
-        for (int k = 0; k < count; ++k) {
-            gates.push_back(simulator.AddNandGate());
-            stages.push_back(simulator.AddNode());
-            lamps.push_back(simulator.AddOutputReader());
-            EXPECT_TRUE(simulator.AttachNodeToInput(enable, gates.back(), 0).HasValue());
-            EXPECT_TRUE(simulator.AttachNodeToOutput(stages.back(), gates.back()).HasValue());
-        }
-        for (std::size_t k = 0; k < stages.size(); ++k) {
-            auto const lamp = [&] { EXPECT_TRUE(simulator.AttachNodeToInput(stages[k], lamps[k], 0).HasValue()); };
-            if (lampFirst)
-                lamp();
-            EXPECT_TRUE(simulator.AttachNodeToInput(stages[k], gates[(k + 1) % gates.size()], 1).HasValue());
-            if (!lampFirst)
-                lamp();
-        }
+        for (int k = 0; k < count; ++k)
+            AddStage(simulator, enable);
+        for (std::size_t k = 0; k < stages.size(); ++k)
+            AttachStage(simulator, k, lampFirst);
+    }
+
+private:
+    // A gate fed by the switch, its stage node and the stage's lamp.
+    void AddStage(AnySimulator& simulator, std::shared_ptr<Node> const& enable)
+    {
+        gates.push_back(simulator.AddNandGate());
+        stages.push_back(simulator.AddNode());
+        lamps.push_back(simulator.AddOutputReader());
+        EXPECT_TRUE(simulator.AttachNodeToInput(enable, gates.back(), 0).HasValue());
+        EXPECT_TRUE(simulator.AttachNodeToOutput(stages.back(), gates.back()).HasValue());
+    }
+
+    // Stage `k` into its lamp and into input 1 of the next stage's gate, in the order `lampFirst` says.
+    void AttachStage(AnySimulator& simulator, std::size_t k, bool lampFirst)
+    {
+        auto const lamp = [&] { EXPECT_TRUE(simulator.AttachNodeToInput(stages[k], lamps[k], 0).HasValue()); };
+        if (lampFirst)
+            lamp();
+        EXPECT_TRUE(simulator.AttachNodeToInput(stages[k], gates[(k + 1) % gates.size()], 1).HasValue());
+        if (!lampFirst)
+            lamp();
     }
 };
 

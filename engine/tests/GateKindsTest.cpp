@@ -79,7 +79,7 @@ TEST(GateKindsTest, NotRuleAndInputCounts)
 TEST(GateKindsTest, NewGatesReportUnknownUntilEvaluated)
 {
     auto simulator = NewSimulator();
-    for (auto gate : { simulator->AddNandGate(), simulator->AddNotGate(), simulator->AddNorGate(), simulator->AddAndGate(),
+    for (auto const& gate : { simulator->AddNandGate(), simulator->AddNotGate(), simulator->AddNorGate(), simulator->AddAndGate(),
              simulator->AddOrGate(), simulator->AddXorGate() })
         EXPECT_EQ(gate->CurrentOutput(), LevelUnknown);
 }

@@ -60,6 +60,7 @@ TEST(IdSequenceTest, ConcurrentCallersNeverShareAnId)
     constexpr int perThread = 2000;
     std::vector<std::vector<std::int64_t>> taken(threads);
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i)

@@ -27,22 +27,22 @@ public:
     {
         for (std::size_t i = 0; i < count; ++i) {
             if (inlineIndexes[i] == index) {
-                inlineLevels[i] = std::move(level);
+                inlineLevels[i] = level;
                 return;
             }
         }
         for (auto& entry : overflowEntries) {
             if (entry.first == index) {
-                entry.second = std::move(level);
+                entry.second = level;
                 return;
             }
         }
         if (count < inlineCapacity) {
             inlineIndexes[count] = index;
-            inlineLevels[count] = std::move(level);
+            inlineLevels[count] = level;
             ++count;
         } else {
-            overflowEntries.emplace_back(index, std::move(level));
+            overflowEntries.emplace_back(index, level);
         }
     }
 

@@ -209,6 +209,25 @@ private:
     void PushFrame(CascadeFrame const& frame);
     void RunCascade();
 
+    // The state of one run of `RunCascade`: the engine's nodes (looked up once), its two limits, its steps
+    // so far, the deepest nesting of its node changes, the most frames that its stack held, and whether a
+    // bound cut it short.
+    struct CascadeRun {
+        Pool<Node>& nodes;
+        std::int64_t stepLimit { 0 };
+        std::int64_t nestingLimit { 0 };
+        std::int64_t steps { 0 };
+        std::uint32_t deepest { 0 };
+        std::size_t frames { 0 };
+        bool cut { false };
+    };
+    bool SetNetStep(CascadeRun& run, Number number, bool last, std::uint32_t nesting, Level level);
+    bool FromNodeStep(CascadeRun& run, Number number, bool last, std::uint32_t nesting);
+    void EvaluateOwnGate(CascadeRun& run, Ref receiver, std::uint32_t nesting);
+    void FromProviderStep(CascadeRun& run, Number number, bool last, std::uint32_t nesting, Ref provider);
+    void PushInCascade(CascadeRun& run, CascadeFrame const& frame);
+    void EndCascade(CascadeRun const& run);
+
     std::mutex attachMutex;
 
     // The engine's own elements; the handles that it hands out share the ownership of this storage.

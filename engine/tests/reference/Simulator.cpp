@@ -296,6 +296,67 @@ void Simulator::Push(CascadeFrame frame)
         RunCascade();
 }
 
+// The steps of `RunCascade`, one for each kind of frame: each moves the frame's cursor past its next
+// match and runs it, or drops the frame when there is none. A step that meets a bound marks the run cut.
+
+// The next node of the frame's net: a step when its state changes, which then propagates from the node.
+inline void Simulator::SetNetStep(CascadeFrame& frame, CascadeRun& run)
+{
+    auto const& entries = registry->nodeEntries;
+    while (frame.cursor < entries.size() && entries[frame.cursor].netId != frame.netId)
+        ++frame.cursor;
+    if (frame.cursor == entries.size()) {
+        cascade.pop_back();
+        return;
+    }
+    auto& node = *entries[frame.cursor].element;
+    ++frame.cursor;
+    if (node.ReadState(Locked()) == frame.level)
+        return;
+    if (++run.steps > run.stepLimit || frame.nesting >= run.nestingLimit) {
+        run.cut = true;
+        return;
+    }
+    run.deepest = std::max(run.deepest, frame.nesting + 1);
+    auto const level = frame.level;
+    node.SetState(level, Locked());
+}
+
+// Each output attachment of the provider in turn: the net of its node, if the node has an entry, set to
+// the provider's output as it stands when that attachment's turn comes.
+inline void Simulator::FromProviderStep(CascadeFrame& frame)
+{
+    while (frame.cursor < outputAttachments.size() && outputAttachments[frame.cursor].provider.get() != frame.provider)
+        ++frame.cursor;
+    if (frame.cursor == outputAttachments.size()) {
+        cascade.pop_back();
+        return;
+    }
+    auto const& attachment = outputAttachments[frame.cursor];
+    ++frame.cursor;
+    auto const* provider = frame.provider;
+    if (auto const* entry = FindNodeEntry(*attachment.attachedNode))
+        SetNetLevel(entry->netId, provider->CurrentOutput(Locked()), Locked());
+}
+
+// The next input attachment of the node: its receiver evaluated, always a step.
+inline void Simulator::FromNodeStep(CascadeFrame& frame, CascadeRun& run)
+{
+    while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
+        ++frame.cursor;
+    if (frame.cursor == inputAttachments.size()) {
+        cascade.pop_back();
+        return;
+    }
+    auto& receiver = *inputAttachments[frame.cursor].receiver;
+    ++frame.cursor;
+    if (++run.steps > run.stepLimit) {
+        run.cut = true;
+        return;
+    }
+    ReEvaluate(receiver, Locked());
+}
+
 // Runs the frames on top of the stack until it is empty. A frame is the loop of one nested call: its
 // cursor says where in its list that loop goes on once the calls that it made have returned. A step
 // that makes a call pushes the callee's frame, which runs next, so the order is that of nested calls.
@@ -304,74 +365,28 @@ void Simulator::Push(CascadeFrame frame)
 void Simulator::RunCascade()
 {
     cascadeRunning = true;
-    auto const& entries = registry->nodeEntries;
-    auto const size = static_cast<std::int64_t>(entries.size() + inputAttachments.size() + outputAttachments.size());
-    auto const stepLimit = cascadeBounds.StepLimit(size);
-    auto const nestingLimit = cascadeBounds.NestingLimit(size);
-    std::int64_t steps = 0;
-    std::int64_t deepest = 0;
+    auto const size = static_cast<std::int64_t>(registry->nodeEntries.size() + inputAttachments.size() + outputAttachments.size());
+    CascadeRun run { cascadeBounds.StepLimit(size), cascadeBounds.NestingLimit(size) };
     lastCascade.frames = cascade.size();
-    bool cut = false;
-    while (!cascade.empty() && !cut) {
+    while (!cascade.empty() && !run.cut) {
         auto& frame = cascade.back();
         currentNesting = frame.nesting;
-        if (frame.kind == CascadeFrame::Kind::SetNet) {
-            while (frame.cursor < entries.size() && entries[frame.cursor].netId != frame.netId)
-                ++frame.cursor;
-            if (frame.cursor == entries.size()) {
-                cascade.pop_back();
-                continue;
-            }
-            auto& node = *entries[frame.cursor].element;
-            ++frame.cursor;
-            if (node.ReadState(Locked()) == frame.level)
-                continue;
-            if (++steps > stepLimit || frame.nesting >= nestingLimit) {
-                cut = true;
-                break;
-            }
-            deepest = std::max(deepest, frame.nesting + 1);
-            auto const level = frame.level;
-            node.SetState(level, Locked());
-        } else if (frame.kind == CascadeFrame::Kind::FromProvider) {
-            // Each output attachment of the provider in turn: the net of its node, if the node has an
-            // entry, set to the provider's output as it stands when that attachment's turn comes.
-            while (frame.cursor < outputAttachments.size() && outputAttachments[frame.cursor].provider.get() != frame.provider)
-                ++frame.cursor;
-            if (frame.cursor == outputAttachments.size()) {
-                cascade.pop_back();
-                continue;
-            }
-            auto const& attachment = outputAttachments[frame.cursor];
-            ++frame.cursor;
-            auto const* provider = frame.provider;
-            if (auto const* entry = FindNodeEntry(*attachment.attachedNode))
-                SetNetLevel(entry->netId, provider->CurrentOutput(Locked()), Locked());
-        } else {
-            while (frame.cursor < inputAttachments.size() && inputAttachments[frame.cursor].attachedNode.get() != frame.node)
-                ++frame.cursor;
-            if (frame.cursor == inputAttachments.size()) {
-                cascade.pop_back();
-                continue;
-            }
-            auto& receiver = *inputAttachments[frame.cursor].receiver;
-            ++frame.cursor;
-            if (++steps > stepLimit) {
-                cut = true;
-                break;
-            }
-            ReEvaluate(receiver, Locked());
-        }
+        if (frame.kind == CascadeFrame::Kind::SetNet)
+            SetNetStep(frame, run);
+        else if (frame.kind == CascadeFrame::Kind::FromProvider)
+            FromProviderStep(frame);
+        else
+            FromNodeStep(frame, run);
     }
     currentNesting = 0;
     std::vector<CascadeFrame>().swap(cascade);
-    lastCascade.stepLimit = stepLimit;
-    lastCascade.nestingLimit = nestingLimit;
-    lastCascade.steps = steps;
-    lastCascade.nesting = deepest;
-    lastCascade.cut = cut;
+    lastCascade.stepLimit = run.stepLimit;
+    lastCascade.nestingLimit = run.nestingLimit;
+    lastCascade.steps = run.steps;
+    lastCascade.nesting = run.deepest;
+    lastCascade.cut = run.cut;
     lastCascade.capacity = cascade.capacity();
-    if (cut && observer != nullptr)
+    if (run.cut && observer != nullptr)
         observer->OnCascadeCut();
     cascadeRunning = false;
 }

@@ -129,6 +129,19 @@ private:
     void Push(CascadeFrame frame);
     void RunCascade();
 
+    // The state of one run of `RunCascade`: its two limits, its steps so far, the deepest nesting of its
+    // node changes, and whether a bound cut it short.
+    struct CascadeRun {
+        std::int64_t stepLimit { 0 };
+        std::int64_t nestingLimit { 0 };
+        std::int64_t steps { 0 };
+        std::int64_t deepest { 0 };
+        bool cut { false };
+    };
+    void SetNetStep(CascadeFrame& frame, CascadeRun& run);
+    void FromProviderStep(CascadeFrame& frame);
+    void FromNodeStep(CascadeFrame& frame, CascadeRun& run);
+
     std::mutex attachMutex;
     std::vector<OutputAttachment> outputAttachments;
     std::vector<InputAttachment> inputAttachments;
