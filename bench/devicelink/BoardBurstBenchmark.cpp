@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -122,14 +123,41 @@ bool ServeOneBoard(std::uint16_t port, int pin)
     }
 }
 
-void Measure(std::string const& label, int boards)
+// The server process of a run, and the write end of the pipe that keeps it serving.
+struct ServerProcess {
+    pid_t pid;
+    std::uint16_t port;
+    int stopPipe;
+};
+
+void StopServer(ServerProcess const& server)
+{
+    close(server.stopPipe);
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+}
+
+// Forks the server and waits until it listens; nothing, with the reason on standard error, when it could not.
+std::optional<ServerProcess> StartServer()
 {
     int portPipe[2], stopPipe[2];
-    if (pipe(portPipe) != 0 || pipe(stopPipe) != 0)
-        std::exit(1);
+    if (pipe(portPipe) != 0) {
+        std::perror("pipe");
+        return std::nullopt;
+    }
+    if (pipe(stopPipe) != 0) {
+        std::perror("pipe");
+        close(portPipe[0]);
+        close(portPipe[1]);
+        return std::nullopt;
+    }
     pid_t const child = fork();
-    if (child < 0)
-        std::exit(1);
+    if (child < 0) {
+        std::perror("fork");
+        for (int descriptor : { portPipe[0], portPipe[1], stopPipe[0], stopPipe[1] })
+            close(descriptor);
+        return std::nullopt;
+    }
     if (child == 0) {
         close(portPipe[0]);
         close(stopPipe[1]);
@@ -138,9 +166,26 @@ void Measure(std::string const& label, int boards)
     close(portPipe[1]);
     close(stopPipe[0]);
     std::uint16_t port = 0;
-    if (read(portPipe[0], &port, sizeof port) != sizeof port)
-        std::exit(1);
+    bool const told = read(portPipe[0], &port, sizeof port) == sizeof port;
     close(portPipe[0]);
+    ServerProcess const server { child, port, stopPipe[1] };
+    if (!told) {
+        std::fprintf(stderr, "the server did not start listening\n");
+        StopServer(server);
+        return std::nullopt;
+    }
+    return server;
+}
+
+// One burst; false, with the reason on standard error, when the server could not be started. No thread of
+// the driver runs when it returns.
+bool Measure(std::string const& label, int boards)
+{
+    auto const server = StartServer();
+    if (!server)
+        return false;
+    pid_t const child = server->pid;
+    std::uint16_t const port = server->port;
 
     // The baseline: the server after one board came and went.
     (void)ServeOneBoard(port, 0);
@@ -212,9 +257,7 @@ void Measure(std::string const& label, int boards)
     double const returnMs = MillisecondsSince(gone);
     bool const returned = after.threads <= baseline.threads && after.descriptors <= baseline.descriptors;
 
-    close(stopPipe[1]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    StopServer(*server);
 
     std::erase(handshakeMs, -1);
     std::erase(servedMs, -1);
@@ -228,12 +271,13 @@ void Measure(std::string const& label, int boards)
         baseline.threads, peak.threads, after.threads, baseline.descriptors, peak.descriptors, after.descriptors,
         returned ? "yes" : "no", returnMs);
     std::fflush(stdout);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     // The driver's own end holds every board, each with an I/O context of its own.
     rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -251,7 +295,13 @@ int main(int argc, char** argv)
                 "descriptors; %d runs per size, each bounded at %lld s\n",
         static_cast<unsigned long long>(ServerSoftLimit), RunsPerSize, static_cast<long long>(BurstBound.count()));
     for (int boards : sizes) {
-        for (int run = 0; run < RunsPerSize; ++run)
-            Measure(label, boards);
+        for (int run = 0; run < RunsPerSize; ++run) {
+            if (!Measure(label, boards))
+                return 1;
+        }
     }
+    return 0;
+} catch (std::exception const& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
 }

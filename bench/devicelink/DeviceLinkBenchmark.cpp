@@ -114,13 +114,15 @@ private:
     std::atomic<long>& sent;
 };
 
-void Measure(int boardCount, double seconds, bool sendCommands)
+// One size; false, with the reason on standard error, when the server could not listen or a board could
+// not connect. No thread of its own runs when it returns.
+bool Measure(int boardCount, double seconds, bool sendCommands)
 {
     auto store = std::make_shared<CountingStore>();
     DeviceServer server("127.0.0.1:0", NewDeviceSocketHandler(store, nullptr));
     if (auto listening = server.Listen(); listening.HasError()) {
         std::fprintf(stderr, "%s\n", listening.GetError().Render().c_str());
-        std::exit(1);
+        return false;
     }
     std::thread serving([&] { (void)server.Serve(); });
 
@@ -128,8 +130,18 @@ void Measure(int boardCount, double seconds, bool sendCommands)
     std::atomic<long> commandsReceived { 0 };
     std::atomic<long> readingsSent { 0 };
     std::vector<std::shared_ptr<Board>> boards;
-    for (int i = 0; i < boardCount; ++i)
-        boards.push_back(std::make_shared<Board>(server.BoundPort(), i % 20, stopping, commandsReceived, readingsSent));
+    boards.reserve(boardCount);
+    try {
+        for (int i = 0; i < boardCount; ++i)
+            boards.push_back(std::make_shared<Board>(server.BoundPort(), i % 20, stopping, commandsReceived, readingsSent));
+    } catch (boost::system::system_error const& error) {
+        // No board has a thread yet: closing them and ending the server is all there is to stop.
+        std::fprintf(stderr, "a board could not connect: %s\n", error.what());
+        boards.clear();
+        server.Shutdown();
+        serving.join();
+        return false;
+    }
     while (store->ListConnectionIds().size() < static_cast<std::size_t>(boardCount))
         std::this_thread::yield();
     for (auto& board : boards)
@@ -170,17 +182,23 @@ void Measure(int boardCount, double seconds, bool sendCommands)
 
     std::printf("boards=%-4d commands=%-3s seconds=%.2f readings_sent_per_s=%-9.0f readings_stored_per_s=%-9.0f "
                 "commands_written_per_s=%-8.0f\n",
-        boardCount, sendCommands ? "on" : "off", elapsed, sent / elapsed, readings / elapsed, commands / elapsed);
+        boardCount, sendCommands ? "on" : "off", elapsed, static_cast<double>(sent) / elapsed,
+        static_cast<double>(readings) / elapsed, static_cast<double>(commands) / elapsed);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     std::printf("readings of 14-15 bytes, commands of 12 bytes (\"WRITE 5 HIGH\"), loopback\n");
     for (int boards : { 1, 10, 100 }) {
-        Measure(boards, seconds, false);
-        Measure(boards, seconds, true);
+        if (!Measure(boards, seconds, false) || !Measure(boards, seconds, true))
+            return 1;
     }
+    return 0;
+} catch (std::exception const& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
 }

@@ -248,14 +248,41 @@ double ServeOneBoard(std::uint16_t port)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void Measure(std::string const& label, Scenario const& scenario)
+// The server process of a run, and the write end of the pipe that keeps it serving.
+struct ServerProcess {
+    pid_t pid;
+    std::uint16_t port;
+    int stopPipe;
+};
+
+void StopServer(ServerProcess const& server)
+{
+    close(server.stopPipe);
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+}
+
+// Forks the server and waits until it listens; nothing, with the reason on standard error, when it could not.
+std::optional<ServerProcess> StartServer(Scenario const& scenario)
 {
     int portPipe[2], stopPipe[2];
-    if (pipe(portPipe) != 0 || pipe(stopPipe) != 0)
-        std::exit(1);
+    if (pipe(portPipe) != 0) {
+        std::perror("pipe");
+        return std::nullopt;
+    }
+    if (pipe(stopPipe) != 0) {
+        std::perror("pipe");
+        close(portPipe[0]);
+        close(portPipe[1]);
+        return std::nullopt;
+    }
     pid_t const child = fork();
-    if (child < 0)
-        std::exit(1);
+    if (child < 0) {
+        std::perror("fork");
+        for (int descriptor : { portPipe[0], portPipe[1], stopPipe[0], stopPipe[1] })
+            close(descriptor);
+        return std::nullopt;
+    }
     if (child == 0) {
         close(portPipe[0]);
         close(stopPipe[1]);
@@ -264,9 +291,26 @@ void Measure(std::string const& label, Scenario const& scenario)
     close(portPipe[1]);
     close(stopPipe[0]);
     std::uint16_t port = 0;
-    if (read(portPipe[0], &port, sizeof port) != sizeof port)
-        std::exit(1);
+    bool const told = read(portPipe[0], &port, sizeof port) == sizeof port;
     close(portPipe[0]);
+    ServerProcess const server { child, port, stopPipe[1] };
+    if (!told) {
+        std::fprintf(stderr, "the server did not start listening\n");
+        StopServer(server);
+        return std::nullopt;
+    }
+    return server;
+}
+
+// One scenario; false, with the reason on standard error, when the server could not be started. No thread
+// of the driver runs when it returns.
+bool Measure(std::string const& label, Scenario const& scenario)
+{
+    auto const server = StartServer(scenario);
+    if (!server)
+        return false;
+    pid_t const child = server->pid;
+    std::uint16_t const port = server->port;
 
     // The baseline: the server after one board came and went.
     (void)ServeOneBoard(port);
@@ -305,9 +349,7 @@ void Measure(std::string const& label, Scenario const& scenario)
     double const returnMs = std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
     bool const returned = after.threads <= baseline.threads && after.descriptors <= baseline.descriptors;
 
-    close(stopPipe[1]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    StopServer(*server);
 
     std::printf("server=%-6s scenario=%-10s connections=%-5d connected=%-5d closed_by_server=%-5d boards_within_1s=%d/%d "
                 "board_median_ms=%-7.1f board_max_ms=%-7.1f threads=%d/%d/%d descriptors=%d/%d/%d "
@@ -317,12 +359,13 @@ void Measure(std::string const& label, Scenario const& scenario)
         baseline.threads, peak.threads, after.threads, baseline.descriptors, peak.descriptors, after.descriptors,
         returned ? "yes" : "no", returnMs);
     std::fflush(stdout);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
-{
+try {
     // The driver's own end holds every slow connection.
     rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -344,7 +387,11 @@ int main(int argc, char** argv)
         static_cast<unsigned long long>(SessionSoftLimit), static_cast<unsigned long long>(limit.rlim_max),
         static_cast<unsigned long long>(SessionSoftLimit));
     for (auto const& scenario : all) {
-        if (chosen.empty() || std::find(chosen.begin(), chosen.end(), scenario.name) != chosen.end())
-            Measure(label, scenario);
+        if ((chosen.empty() || std::find(chosen.begin(), chosen.end(), scenario.name) != chosen.end()) && !Measure(label, scenario))
+            return 1;
     }
+    return 0;
+} catch (std::exception const& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
 }

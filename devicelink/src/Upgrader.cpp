@@ -106,7 +106,7 @@ bool IsValidUpgrade(HttpRequest const& request)
 
 Result<std::shared_ptr<WebSocketConnection>> Upgrader::Upgrade(ResponseWriter& response, HttpRequest const& request) const
 {
-    auto refuse = [&](http::status status, std::string reason) -> Error {
+    auto refuse = [&](http::status status, std::string const& reason) -> Error {
         (void)response.WriteError(request, status);
         return Error { std::string(ErrorKind::UpgradeRefused), "WebSocket upgrade refused: " + reason,
             { { std::string(ErrorFieldName::Status), static_cast<std::int64_t>(status) } } };

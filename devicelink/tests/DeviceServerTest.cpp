@@ -203,7 +203,7 @@ TEST_F(DeviceServerTest, RefusedUpgradesAreAnsweredAndRegisterNothing)
         { http::field::sec_websocket_version, "13" },
         { http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==" },
     };
-    auto with = [&](std::vector<std::pair<http::field, std::string>> changes) {
+    auto with = [&](std::vector<std::pair<http::field, std::string>> const& changes) {
         auto fields = upgrade;
         for (auto const& change : changes) {
             std::erase_if(fields, [&](auto const& field) { return field.first == change.first; });
@@ -572,6 +572,7 @@ TEST_F(DeviceServerBurstTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndS
     std::promise<void> go, release;
     std::shared_future<void> goSignal = go.get_future(), releaseSignal = release.get_future();
     std::vector<std::thread> boards;
+    boards.reserve(count);
     for (int i = 0; i < count; ++i) {
         boards.emplace_back([&, i] {
             goSignal.wait();
@@ -762,6 +763,7 @@ TEST(DeviceServerBounds, ConnectionsOverThePendingLimitAreClosedOnlyOnceTheyHave
     BoundedServer bounded({ .requestTimeLimit = std::chrono::minutes { 5 }, .pendingRequestLimit = 3, .evictionAge = age });
     auto const start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<SlowClient>> slow;
+    slow.reserve(5);
     for (int i = 0; i < 5; ++i)
         slow.push_back(std::make_unique<SlowClient>(bounded.Port()));
 

@@ -16,7 +16,7 @@ inline constexpr std::string_view ReadingPrefix = "READING ";
 static_assert(ReadingPrefix.size() == 8);
 
 // The largest board message that is read; a board that sends a larger one has its connection closed.
-inline constexpr std::size_t MaxMessageBytes = 64 * 1024;
+inline constexpr std::size_t MaxMessageBytes = std::size_t { 64 } * 1024;
 
 // A metadata message's key and value.
 struct MetadataEntry {

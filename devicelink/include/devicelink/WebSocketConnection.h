@@ -31,7 +31,7 @@ struct WebSocketMessage {
 
 // How many bytes of whole messages are read ahead of the read loop before reading pauses until it
 // catches up.
-inline constexpr std::size_t ReadAheadBytes = 64 * 1024;
+inline constexpr std::size_t ReadAheadBytes = std::size_t { 64 } * 1024;
 
 // An upgraded WebSocket connection. One thread reads (the read loop) while others write. The socket is
 // only ever used on the connection's strand of the I/O threads, so a control-frame answer never

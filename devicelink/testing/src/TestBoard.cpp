@@ -19,8 +19,13 @@ TestBoard::~TestBoard()
 {
     if (!stream.is_open())
         return;
-    beast::error_code ignored;
-    stream.close(websocket::close_code::normal, ignored);
+    // Best effort: a close that fails (the board's end is gone, or no memory for the frame) leaves the socket
+    // to the stream's destructor, and a destructor has nobody to tell.
+    try {
+        beast::error_code ignored;
+        stream.close(websocket::close_code::normal, ignored);
+    } catch (...) {
+    }
 }
 
 void TestBoard::SendText(std::string const& text)

@@ -16,7 +16,7 @@ public:
     explicit TestBoard(std::uint16_t port, int receiveBufferBytes = 0);
     TestBoard(TestBoard const&) = delete;
     TestBoard& operator=(TestBoard const&) = delete;
-    // Closes the connection with a normal close, unless it has ended already.
+    // Closes the connection with a normal close, unless it has ended already; never throws.
     ~TestBoard();
 
     void SendText(std::string const& text);
