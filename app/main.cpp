@@ -71,6 +71,8 @@ int main()
     // Large blocks (a deep cascade's stack, a long poll's answers) come from the system and go back to it
     // when freed. Left to itself the allocator raises this threshold to the largest block freed so far,
     // and the process then keeps what a single deep cascade took.
+    // Set before the program starts any thread.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
 
     // Every board holds a descriptor: the device server may hold as many as the system allows.
