@@ -14,6 +14,8 @@
 #include <devicelink/Net.h>
 #include <devicelink/testing/TestBoard.h>
 
+#include "ServerProcess.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -57,52 +59,27 @@ constexpr auto CommandPeriod = std::chrono::milliseconds { 5 };
     setrlimit(RLIMIT_NOFILE, &limit);
     auto registry = NewConnectionRegistry();
     DeviceServer server("127.0.0.1:0", NewDeviceSocketHandler(registry, nullptr));
-    if (server.Listen().HasError())
-        _exit(1);
-    std::uint16_t port = server.BoundPort();
-    (void)!write(portPipe, &port, sizeof port);
-    std::thread serving([&] { (void)server.Serve(); });
-    std::thread commanding([&] {
-        std::set<ConnectionId> commanded;
-        while (true) {
-            auto ids = registry->ListConnectionIds();
-            std::set<ConnectionId> const live(ids.begin(), ids.end());
-            std::erase_if(commanded, [&](ConnectionId id) { return !live.contains(id); });
-            for (auto id : ids) {
-                if (commanded.contains(id))
-                    continue;
-                auto readings = registry->GetConnectionPinReadings(id);
-                if (!readings.HasValue() || readings.Value().empty())
-                    continue;
-                (void)registry->SendCommand(id, "WRITE " + std::to_string(readings.Value().begin()->first) + " LOW");
-                commanded.insert(id);
+    bench::ServeUntilStopped(server, portPipe, stopPipe, [&] {
+        std::thread commanding([&] {
+            std::set<ConnectionId> commanded;
+            while (true) {
+                auto ids = registry->ListConnectionIds();
+                std::set<ConnectionId> const live(ids.begin(), ids.end());
+                std::erase_if(commanded, [&](ConnectionId id) { return !live.contains(id); });
+                for (auto id : ids) {
+                    if (commanded.contains(id))
+                        continue;
+                    auto readings = registry->GetConnectionPinReadings(id);
+                    if (!readings.HasValue() || readings.Value().empty())
+                        continue;
+                    (void)registry->SendCommand(id, "WRITE " + std::to_string(readings.Value().begin()->first) + " LOW");
+                    commanded.insert(id);
+                }
+                std::this_thread::sleep_for(CommandPeriod);
             }
-            std::this_thread::sleep_for(CommandPeriod);
-        }
+        });
+        commanding.detach();
     });
-    char byte;
-    while (read(stopPipe, &byte, 1) > 0) { }
-    _exit(0);
-}
-
-int CountEntries(std::string const& folder)
-{
-    std::error_code ec;
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        ++count;
-    return count;
-}
-
-struct Usage {
-    int threads { 0 };
-    int descriptors { 0 };
-};
-
-Usage UsageOf(pid_t pid)
-{
-    auto const base = "/proc/" + std::to_string(pid);
-    return { CountEntries(base + "/task"), CountEntries(base + "/fd") };
 }
 
 double MillisecondsSince(Clock::time_point start)
@@ -123,65 +100,11 @@ bool ServeOneBoard(std::uint16_t port, int pin)
     }
 }
 
-// The server process of a run, and the write end of the pipe that keeps it serving.
-struct ServerProcess {
-    pid_t pid;
-    std::uint16_t port;
-    int stopPipe;
-};
-
-void StopServer(ServerProcess const& server)
-{
-    close(server.stopPipe);
-    kill(server.pid, SIGKILL);
-    waitpid(server.pid, nullptr, 0);
-}
-
-// Forks the server and waits until it listens; nothing, with the reason on standard error, when it could not.
-std::optional<ServerProcess> StartServer()
-{
-    int portPipe[2], stopPipe[2];
-    if (pipe(portPipe) != 0) {
-        std::perror("pipe");
-        return std::nullopt;
-    }
-    if (pipe(stopPipe) != 0) {
-        std::perror("pipe");
-        close(portPipe[0]);
-        close(portPipe[1]);
-        return std::nullopt;
-    }
-    pid_t const child = fork();
-    if (child < 0) {
-        std::perror("fork");
-        for (int descriptor : { portPipe[0], portPipe[1], stopPipe[0], stopPipe[1] })
-            close(descriptor);
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(portPipe[0]);
-        close(stopPipe[1]);
-        RunServer(portPipe[1], stopPipe[0]);
-    }
-    close(portPipe[1]);
-    close(stopPipe[0]);
-    std::uint16_t port = 0;
-    bool const told = read(portPipe[0], &port, sizeof port) == sizeof port;
-    close(portPipe[0]);
-    ServerProcess const server { child, port, stopPipe[1] };
-    if (!told) {
-        std::fprintf(stderr, "the server did not start listening\n");
-        StopServer(server);
-        return std::nullopt;
-    }
-    return server;
-}
-
 // One burst; false, with the reason on standard error, when the server could not be started. No thread of
 // the driver runs when it returns.
 bool Measure(std::string const& label, int boards)
 {
-    auto const server = StartServer();
+    auto const server = bench::StartServer(RunServer);
     if (!server)
         return false;
     pid_t const child = server->pid;
@@ -190,7 +113,7 @@ bool Measure(std::string const& label, int boards)
     // The baseline: the server after one board came and went.
     (void)ServeOneBoard(port, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds { 200 });
-    auto const baseline = UsageOf(child);
+    auto const baseline = bench::UsageOf(child);
 
     std::atomic<int> upgraded { 0 }, served { 0 }, refused { 0 }, unanswered { 0 };
     std::vector<double> handshakeMs(boards, -1), servedMs(boards, -1);
@@ -230,13 +153,13 @@ bool Measure(std::string const& label, int boards)
 
     auto const start = Clock::now();
     go.set_value(start);
-    Usage peak = UsageOf(child);
+    bench::Usage peak = bench::UsageOf(child);
     while (served + unanswered + refused < boards && Clock::now() - start < BurstBound) {
-        auto const now = UsageOf(child);
+        auto const now = bench::UsageOf(child);
         peak = { std::max(peak.threads, now.threads), std::max(peak.descriptors, now.descriptors) };
         std::this_thread::sleep_for(std::chrono::milliseconds { 10 });
     }
-    auto const now = UsageOf(child);
+    auto const now = bench::UsageOf(child);
     peak = { std::max(peak.threads, now.threads), std::max(peak.descriptors, now.descriptors) };
     // Boards still waiting for their command when the bound ran out stop waiting.
     for (auto& socket : sockets) {
@@ -249,15 +172,15 @@ bool Measure(std::string const& label, int boards)
         thread.join();
 
     auto const gone = Clock::now();
-    Usage after = UsageOf(child);
+    bench::Usage after = bench::UsageOf(child);
     while ((after.threads > baseline.threads || after.descriptors > baseline.descriptors) && Clock::now() - gone < ReturnBound) {
         std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
-        after = UsageOf(child);
+        after = bench::UsageOf(child);
     }
     double const returnMs = MillisecondsSince(gone);
     bool const returned = after.threads <= baseline.threads && after.descriptors <= baseline.descriptors;
 
-    StopServer(*server);
+    bench::StopServer(*server);
 
     std::erase(handshakeMs, -1);
     std::erase(servedMs, -1);

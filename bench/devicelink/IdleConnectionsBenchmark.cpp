@@ -16,6 +16,8 @@
 #include <devicelink/DeviceSocketHandler.h>
 #include <devicelink/Net.h>
 
+#include "ServerProcess.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,34 +70,7 @@ constexpr auto ReturnBound = std::chrono::seconds { 20 };
     RaiseDescriptorLimit();
     auto registry = NewConnectionRegistry();
     DeviceServer server("127.0.0.1:0", NewDeviceSocketHandler(registry, nullptr));
-    if (server.Listen().HasError())
-        _exit(1);
-    std::uint16_t port = server.BoundPort();
-    (void)!write(portPipe, &port, sizeof port);
-    std::thread serving([&] { (void)server.Serve(); });
-    char byte;
-    while (read(stopPipe, &byte, 1) > 0) { }
-    _exit(0);
-}
-
-int CountEntries(std::string const& folder)
-{
-    std::error_code ec;
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        ++count;
-    return count;
-}
-
-struct Usage {
-    int threads { 0 };
-    int descriptors { 0 };
-};
-
-Usage UsageOf(pid_t pid)
-{
-    auto const base = "/proc/" + std::to_string(pid);
-    return { CountEntries(base + "/task"), CountEntries(base + "/fd") };
+    bench::ServeUntilStopped(server, portPipe, stopPipe, [] {});
 }
 
 // The slow connections, all on one I/O thread of the driver.
@@ -248,65 +223,11 @@ double ServeOneBoard(std::uint16_t port)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The server process of a run, and the write end of the pipe that keeps it serving.
-struct ServerProcess {
-    pid_t pid;
-    std::uint16_t port;
-    int stopPipe;
-};
-
-void StopServer(ServerProcess const& server)
-{
-    close(server.stopPipe);
-    kill(server.pid, SIGKILL);
-    waitpid(server.pid, nullptr, 0);
-}
-
-// Forks the server and waits until it listens; nothing, with the reason on standard error, when it could not.
-std::optional<ServerProcess> StartServer(Scenario const& scenario)
-{
-    int portPipe[2], stopPipe[2];
-    if (pipe(portPipe) != 0) {
-        std::perror("pipe");
-        return std::nullopt;
-    }
-    if (pipe(stopPipe) != 0) {
-        std::perror("pipe");
-        close(portPipe[0]);
-        close(portPipe[1]);
-        return std::nullopt;
-    }
-    pid_t const child = fork();
-    if (child < 0) {
-        std::perror("fork");
-        for (int descriptor : { portPipe[0], portPipe[1], stopPipe[0], stopPipe[1] })
-            close(descriptor);
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(portPipe[0]);
-        close(stopPipe[1]);
-        RunServer(scenario, portPipe[1], stopPipe[0]);
-    }
-    close(portPipe[1]);
-    close(stopPipe[0]);
-    std::uint16_t port = 0;
-    bool const told = read(portPipe[0], &port, sizeof port) == sizeof port;
-    close(portPipe[0]);
-    ServerProcess const server { child, port, stopPipe[1] };
-    if (!told) {
-        std::fprintf(stderr, "the server did not start listening\n");
-        StopServer(server);
-        return std::nullopt;
-    }
-    return server;
-}
-
 // One scenario; false, with the reason on standard error, when the server could not be started. No thread
 // of the driver runs when it returns.
 bool Measure(std::string const& label, Scenario const& scenario)
 {
-    auto const server = StartServer(scenario);
+    auto const server = bench::StartServer([&scenario](int portPipe, int stopPipe) { RunServer(scenario, portPipe, stopPipe); });
     if (!server)
         return false;
     pid_t const child = server->pid;
@@ -315,14 +236,14 @@ bool Measure(std::string const& label, Scenario const& scenario)
     // The baseline: the server after one board came and went.
     (void)ServeOneBoard(port);
     std::this_thread::sleep_for(std::chrono::milliseconds { 200 });
-    auto const baseline = UsageOf(child);
+    auto const baseline = bench::UsageOf(child);
 
     SlowConnections slow(port, scenario);
     slow.Start();
     slow.AwaitConnected();
     std::this_thread::sleep_for(std::chrono::seconds { 1 });
 
-    Usage peak = UsageOf(child);
+    bench::Usage peak = bench::UsageOf(child);
     std::vector<double> times;
     int failures = 0;
     for (int i = 0; i < BoardAttempts; ++i) {
@@ -331,7 +252,7 @@ bool Measure(std::string const& label, Scenario const& scenario)
             ++failures;
         else
             times.push_back(time);
-        auto const now = UsageOf(child);
+        auto const now = bench::UsageOf(child);
         peak = { std::max(peak.threads, now.threads), std::max(peak.descriptors, now.descriptors) };
         std::this_thread::sleep_for(BoardSpacing);
     }
@@ -341,15 +262,15 @@ bool Measure(std::string const& label, Scenario const& scenario)
 
     slow.Stop();
     auto const stopped = Clock::now();
-    Usage after = UsageOf(child);
+    bench::Usage after = bench::UsageOf(child);
     while ((after.threads > baseline.threads || after.descriptors > baseline.descriptors) && Clock::now() - stopped < ReturnBound) {
         std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
-        after = UsageOf(child);
+        after = bench::UsageOf(child);
     }
     double const returnMs = std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
     bool const returned = after.threads <= baseline.threads && after.descriptors <= baseline.descriptors;
 
-    StopServer(*server);
+    bench::StopServer(*server);
 
     std::printf("server=%-6s scenario=%-10s connections=%-5d connected=%-5d closed_by_server=%-5d boards_within_1s=%d/%d "
                 "board_median_ms=%-7.1f board_max_ms=%-7.1f threads=%d/%d/%d descriptors=%d/%d/%d "
