@@ -9,10 +9,13 @@
 //   devicelink_burst_benchmark [label] [boards ...]     (boards: burst sizes, 200 400 1000 when none given)
 
 #include <devicelink/ConnectionRegistry.h>
+#include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/DeviceSocketHandler.h>
 #include <devicelink/Net.h>
 #include <devicelink/testing/TestBoard.h>
+
+#include <devicelink/testing/ProcessUsage.h>
 
 #include "ServerProcess.h"
 
@@ -113,7 +116,7 @@ bool Measure(std::string const& label, int boards)
     // The baseline: the server after one board came and went.
     (void)ServeOneBoard(port, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds { 200 });
-    auto const baseline = bench::UsageOf(child);
+    auto const baseline = testing::UsageOf(child);
 
     std::atomic<int> upgraded { 0 }, served { 0 }, refused { 0 }, unanswered { 0 };
     std::vector<double> handshakeMs(boards, -1), servedMs(boards, -1);
@@ -153,14 +156,14 @@ bool Measure(std::string const& label, int boards)
 
     auto const start = Clock::now();
     go.set_value(start);
-    bench::Usage peak = bench::UsageOf(child);
+    testing::ProcessUsage peak = testing::UsageOf(child);
     while (served + unanswered + refused < boards && Clock::now() - start < BurstBound) {
-        auto const now = bench::UsageOf(child);
-        peak = { std::max(peak.threads, now.threads), std::max(peak.descriptors, now.descriptors) };
+        auto const now = testing::UsageOf(child);
+        peak = peak.Max(now);
         std::this_thread::sleep_for(std::chrono::milliseconds { 10 });
     }
-    auto const now = bench::UsageOf(child);
-    peak = { std::max(peak.threads, now.threads), std::max(peak.descriptors, now.descriptors) };
+    auto const now = testing::UsageOf(child);
+    peak = peak.Max(now);
     // Boards still waiting for their command when the bound ran out stop waiting.
     for (auto& socket : sockets) {
         int const descriptor = socket;
@@ -172,13 +175,9 @@ bool Measure(std::string const& label, int boards)
         thread.join();
 
     auto const gone = Clock::now();
-    bench::Usage after = bench::UsageOf(child);
-    while ((after.threads > baseline.threads || after.descriptors > baseline.descriptors) && Clock::now() - gone < ReturnBound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
-        after = bench::UsageOf(child);
-    }
+    auto const after = testing::AwaitUsageAtOrBelow(std::to_string(child), baseline, ReturnBound);
     double const returnMs = MillisecondsSince(gone);
-    bool const returned = after.threads <= baseline.threads && after.descriptors <= baseline.descriptors;
+    bool const returned = after.AtOrBelow(baseline);
 
     bench::StopServer(*server);
 
@@ -202,10 +201,7 @@ bool Measure(std::string const& label, int boards)
 int main(int argc, char** argv)
 try {
     // The driver's own end holds every board, each with an I/O context of its own.
-    rlimit limit {};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
+    RaiseDescriptorLimit();
     signal(SIGPIPE, SIG_IGN);
 
     std::string const label = argc > 1 ? argv[1] : "this";

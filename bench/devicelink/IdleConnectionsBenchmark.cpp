@@ -16,6 +16,8 @@
 #include <devicelink/DeviceSocketHandler.h>
 #include <devicelink/Net.h>
 
+#include <devicelink/testing/ProcessUsage.h>
+
 #include "ServerProcess.h"
 
 #include <algorithm>
@@ -236,14 +238,14 @@ bool Measure(std::string const& label, Scenario const& scenario)
     // The baseline: the server after one board came and went.
     (void)ServeOneBoard(port);
     std::this_thread::sleep_for(std::chrono::milliseconds { 200 });
-    auto const baseline = bench::UsageOf(child);
+    auto const baseline = testing::UsageOf(child);
 
     SlowConnections slow(port, scenario);
     slow.Start();
     slow.AwaitConnected();
     std::this_thread::sleep_for(std::chrono::seconds { 1 });
 
-    bench::Usage peak = bench::UsageOf(child);
+    testing::ProcessUsage peak = testing::UsageOf(child);
     std::vector<double> times;
     int failures = 0;
     for (int i = 0; i < BoardAttempts; ++i) {
@@ -252,8 +254,8 @@ bool Measure(std::string const& label, Scenario const& scenario)
             ++failures;
         else
             times.push_back(time);
-        auto const now = bench::UsageOf(child);
-        peak = { std::max(peak.threads, now.threads), std::max(peak.descriptors, now.descriptors) };
+        auto const now = testing::UsageOf(child);
+        peak = peak.Max(now);
         std::this_thread::sleep_for(BoardSpacing);
     }
     int const withinSecond = static_cast<int>(std::count_if(times.begin(), times.end(), [](double t) { return t <= 1000; }));
@@ -262,13 +264,9 @@ bool Measure(std::string const& label, Scenario const& scenario)
 
     slow.Stop();
     auto const stopped = Clock::now();
-    bench::Usage after = bench::UsageOf(child);
-    while ((after.threads > baseline.threads || after.descriptors > baseline.descriptors) && Clock::now() - stopped < ReturnBound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
-        after = bench::UsageOf(child);
-    }
+    auto const after = testing::AwaitUsageAtOrBelow(std::to_string(child), baseline, ReturnBound);
     double const returnMs = std::chrono::duration<double, std::milli>(Clock::now() - stopped).count();
-    bool const returned = after.threads <= baseline.threads && after.descriptors <= baseline.descriptors;
+    bool const returned = after.AtOrBelow(baseline);
 
     bench::StopServer(*server);
 
@@ -287,11 +285,9 @@ bool Measure(std::string const& label, Scenario const& scenario)
 
 int main(int argc, char** argv)
 try {
-    // The driver's own end holds every slow connection.
-    rlimit limit {};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
+    // The driver's own end holds every slow connection; its soft limit is raised to the hard one, which the
+    // "-soft" scenarios' server keeps.
+    auto const hardLimit = RaiseDescriptorLimit();
     signal(SIGPIPE, SIG_IGN);
 
     std::vector<Scenario> const all {
@@ -305,7 +301,7 @@ try {
     std::printf("slow connections on loopback; %d boards per scenario, %lld ms apart, each bounded at %lld s; "
                 "soft limit %llu, hard limit %llu or %llu\n",
         BoardAttempts, static_cast<long long>(BoardSpacing.count()), static_cast<long long>(BoardBound.count()),
-        static_cast<unsigned long long>(SessionSoftLimit), static_cast<unsigned long long>(limit.rlim_max),
+        static_cast<unsigned long long>(SessionSoftLimit), static_cast<unsigned long long>(hardLimit),
         static_cast<unsigned long long>(SessionSoftLimit));
     for (auto const& scenario : all) {
         if ((chosen.empty() || std::find(chosen.begin(), chosen.end(), scenario.name) != chosen.end()) && !Measure(label, scenario))

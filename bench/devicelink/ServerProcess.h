@@ -1,17 +1,14 @@
 #pragma once
 
 // A device server in a child process of the benchmark's, for the device link benchmarks that measure the
-// server's threads and descriptors from outside: the child tells its port through one pipe and serves until
+// server's threads and descriptors from outside (devicelink/testing/ProcessUsage.h): the child tells its port through one pipe and serves until
 // the other one closes.
 
 #include <devicelink/DeviceServer.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <string>
-#include <system_error>
 #include <thread>
 
 #include <signal.h>
@@ -90,27 +87,6 @@ std::optional<ServerProcess> StartServer(RunServer runServer)
         return std::nullopt;
     }
     return server;
-}
-
-inline int CountEntries(std::string const& folder)
-{
-    std::error_code ec;
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        ++count;
-    return count;
-}
-
-// A process's threads and open descriptors, from /proc.
-struct Usage {
-    int threads { 0 };
-    int descriptors { 0 };
-};
-
-inline Usage UsageOf(pid_t pid)
-{
-    auto const base = "/proc/" + std::to_string(pid);
-    return { CountEntries(base + "/task"), CountEntries(base + "/fd") };
 }
 
 } // namespace zintorel::bench

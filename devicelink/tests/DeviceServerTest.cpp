@@ -3,6 +3,7 @@
 #include <devicelink/DescriptorLimit.h>
 #include <devicelink/DeviceServer.h>
 #include <devicelink/LinkProtocol.h>
+#include <devicelink/testing/ProcessUsage.h>
 #include <devicelink/testing/TestBoard.h>
 
 #include <gmock/gmock.h>
@@ -29,8 +30,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using testing::AwaitUsageAtOrBelow;
 using testing::Exchange;
 using testing::TestBoard;
+using testing::UsageOf;
 
 class RecordingLog final : public LogWriter {
 public:
@@ -71,18 +74,6 @@ std::vector<bool> CloseOnExecOfSocketsOnPort(std::uint16_t port)
     }
     return found;
 }
-
-int CountEntries(char const* folder)
-{
-    auto entries = std::filesystem::directory_iterator(folder);
-    return static_cast<int>(std::distance(begin(entries), end(entries)));
-}
-
-// This process's threads and open descriptors.
-struct Usage {
-    int threads { CountEntries("/proc/self/task") };
-    int descriptors { CountEntries("/proc/self/fd") };
-};
 
 class DeviceServerTest : public ::testing::Test {
 protected:
@@ -554,7 +545,7 @@ TEST_F(DeviceServerBurstTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndS
     ASSERT_GE(RaiseDescriptorLimit(), 6U * count);
     // The baseline: the server after one board came and went (so that its I/O threads have their poller)
     // and that board's thread ended.
-    int const threadsBefore = Usage {}.threads;
+    int const threadsBefore = UsageOf("self").threads;
     {
         std::unique_ptr<TestBoard> first;
         auto id = Connect(first);
@@ -562,9 +553,9 @@ TEST_F(DeviceServerBurstTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndS
         ASSERT_TRUE(WaitForRemoval(id));
     }
     auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
-    while (Usage {}.threads > threadsBefore && std::chrono::steady_clock::now() < bound)
+    while (UsageOf("self").threads > threadsBefore && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds { 10 });
-    Usage const baseline;
+    auto const baseline = UsageOf("self");
 
     // Each board on a thread of its own, all let go at once; each reports its reading and waits for its
     // command, then holds its connection until every board has had its command.
@@ -617,12 +608,7 @@ TEST_F(DeviceServerBurstTest, AThousandBoardsThatConnectAtOnceAreAllUpgradedAndS
 
     // Every connection's thread and descriptor is given back.
     EXPECT_TRUE(store->WaitUntil([&] { return store->ListConnectionIds().empty(); }));
-    auto const returnBound = std::chrono::steady_clock::now() + std::chrono::seconds { 20 };
-    Usage after;
-    while ((after.threads > baseline.threads || after.descriptors > baseline.descriptors) && std::chrono::steady_clock::now() < returnBound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds { 20 });
-        after = Usage {};
-    }
+    auto const after = AwaitUsageAtOrBelow("self", baseline, std::chrono::seconds { 20 });
     EXPECT_LE(after.threads, baseline.threads);
     EXPECT_LE(after.descriptors, baseline.descriptors);
 }
