@@ -89,6 +89,20 @@ async function buildNandLoop(lampFirst) {
   return { source, loop, lamp };
 }
 
+// The switch to HIGH with reads right after, each call timed, then back to LOW: the answers of the flip
+// and the node's level once the switch is LOW again.
+async function flipAndBack(source, node, lamp) {
+  const answers = await timedCalls([
+    call('SetSourceState', source, 'HIGH'),
+    call('ReadNodeState', node),
+    call('ReadOutputState', lamp),
+    call('ReadSourceState', source),
+  ]);
+  await callsTogether([call('SetSourceState', source, 'LOW')]);
+  const [settled] = await callsTogether([call('ReadNodeState', node)]);
+  return { answers, settled };
+}
+
 // A switch into a NOT gate with a lamp, flipped as the tests below flip their loops.
 async function warmUpCallPath() {
   const [source, input, gate, output, lamp] = await callsTogether([
@@ -105,16 +119,7 @@ async function warmUpCallPath() {
     call('AttachNodeToOutput', output, gate),
     call('AttachNodeToInput', output, lamp, 0),
   ]);
-  for (let flip = 0; flip < 6; ++flip) {
-    await timedCalls([
-      call('SetSourceState', source, 'HIGH'),
-      call('ReadNodeState', output),
-      call('ReadOutputState', lamp),
-      call('ReadSourceState', source),
-    ]);
-    await callsTogether([call('SetSourceState', source, 'LOW')]);
-    await callsTogether([call('ReadNodeState', output)]);
-  }
+  for (let flip = 0; flip < 6; ++flip) await flipAndBack(source, output, lamp);
 }
 
 for (const lampFirst of [false, true]) {
@@ -133,21 +138,14 @@ for (const lampFirst of [false, true]) {
       const flips = [];
       const reads = [];
       for (let flip = 0; flip < 6; ++flip) {
-        const answers = await timedCalls([
-          call('SetSourceState', source, 'HIGH'),
-          call('ReadNodeState', loop),
-          call('ReadOutputState', lamp),
-          call('ReadSourceState', source),
-        ]);
+        const { answers, settled } = await flipAndBack(source, loop, lamp);
         for (const answer of answers) assert.equal(answer.ok, true, answer.error);
         assert.equal(answers[3].value, 'HIGH');
         for (const answer of answers.slice(1, 3)) assert.ok(['LOW', 'HIGH'].includes(answer.value), answer.value);
         flips.push(answers[0].ms);
         reads.push(Math.max(...answers.slice(1).map((answer) => answer.ms)));
-
         // The switch LOW settles the loop HIGH again.
-        await callsTogether([call('SetSourceState', source, 'LOW')]);
-        assert.equal((await callsTogether([call('ReadNodeState', loop)]))[0], 'HIGH');
+        assert.equal(settled, 'HIGH');
       }
       const growth = residentBytes() - residentBefore;
       t.diagnostic(

@@ -58,8 +58,6 @@ struct CallBridge::Shared {
     // The answers held for a "wait" to come, oldest first, with the time each came; an entry whose answer
     // has been claimed meanwhile is skipped.
     std::deque<std::pair<Clock::time_point, std::uint64_t>> unclaimed;
-    std::size_t heldAnswers { 0 };
-    std::size_t heldBytes { 0 };
 
     bool CallMayWait(std::int64_t index) const { return !mayWait || mayWait(index); }
 
@@ -88,16 +86,6 @@ struct CallBridge::Shared {
         return "2," + std::to_string(ticket);
     }
 
-    // Takes the held answer out of the ticket's entry; the entry stays.
-    std::string TakeAnswer(Waiting& entry)
-    {
-        std::string answer = std::move(*entry.answer);
-        entry.answer.reset();
-        --heldAnswers;
-        heldBytes -= answer.size();
-        return answer;
-    }
-
     // Drops the answers held longer than the limit; called with waitingMutex held. The answers go to
     // `dropped`, to be freed once the lock is released.
     void DropUnclaimed(Clock::time_point now, std::vector<std::string>& dropped)
@@ -107,7 +95,7 @@ struct CallBridge::Shared {
             unclaimed.pop_front();
             if (found == waiting.end() || !found->second.answer)
                 continue;
-            dropped.push_back(TakeAnswer(found->second));
+            dropped.push_back(std::move(*found->second.answer));
             waiting.erase(found);
         }
     }
@@ -132,8 +120,6 @@ struct CallBridge::Shared {
             if (found == waiting.end())
                 return;
             if (!found->second.reply) {
-                ++heldAnswers;
-                heldBytes += answer.size();
                 found->second.answer = std::move(answer);
                 unclaimed.emplace_back(now, ticket);
                 return;
@@ -203,8 +189,6 @@ void CallBridge::NewPage()
         }
         dropped.swap(m_shared->waiting);
         m_shared->unclaimed.clear();
-        m_shared->heldAnswers = 0;
-        m_shared->heldBytes = 0;
     }
     for (auto& reply : orphaned)
         reply(EncodeWaitAnswer(Error { std::string(ErrorKind::BadCall), "the page that waited for the call has gone" }));
@@ -218,7 +202,14 @@ bool CallBridge::Idle() const
 CallBridge::Held CallBridge::HeldForTickets() const
 {
     std::scoped_lock lock(m_shared->waitingMutex);
-    return Held { .tickets = m_shared->waiting.size(), .answers = m_shared->heldAnswers, .answerBytes = m_shared->heldBytes };
+    Held held { .tickets = m_shared->waiting.size() };
+    for (auto const& [ticket, entry] : m_shared->waiting) {
+        if (entry.answer) {
+            ++held.answers;
+            held.answerBytes += entry.answer->size();
+        }
+    }
+    return held;
 }
 
 void CallBridge::Submit(std::string message, Reply reply)
@@ -281,7 +272,7 @@ void CallBridge::Wait(std::uint64_t ticket, Reply reply)
                 found->second.reply = std::move(reply);
                 return;
             }
-            answer = m_shared->TakeAnswer(found->second);
+            answer = std::move(found->second.answer);
             m_shared->waiting.erase(found);
         }
     }
